@@ -483,9 +483,17 @@ TEST_F(AgentDashboardTest, DesktopTablesFitTheirCardsAndKeepShortColumnsWhole)
             activityColumns += activities->columnWidth(c);
         EXPECT_EQ(activityColumns, activities->viewport()->width());
         EXPECT_EQ(activities->horizontalScrollBar()->maximum(), 0);
-        EXPECT_GE(activities->columnWidth(0), 72);
+        // The chips are drawn whole (their padding counted), so on the narrowest card
+        // the description alone gives way, down to a few letters at 1100 px.
+        EXPECT_GE(activities->columnWidth(0), width >= 1280 ? 72 : activities->horizontalHeader()->minimumSectionSize());
         const QAbstractItemView* view = activities; // the content width of a column
-        EXPECT_LE(activities->columnWidth(0), std::max(240, view->sizeHintForColumn(0)));
+        // With room for every column the description is whole, and the room to spare is its.
+        int content = 0;
+        for (int c = 0; c < activities->model()->columnCount(); ++c)
+            content += view->sizeHintForColumn(c);
+        if (content <= activities->viewport()->width()) {
+            EXPECT_GE(activities->columnWidth(0), view->sizeHintForColumn(0));
+        }
         for (int c = 1; c < activities->model()->columnCount(); ++c)
             EXPECT_GE(activities->columnWidth(c), view->sizeHintForColumn(c)) << c;
         EXPECT_GT(activities->columnWidth(2), 40);

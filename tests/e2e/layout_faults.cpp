@@ -3,11 +3,14 @@
 #include "ui/list/column_table_model.h"
 #include "ui/responsive.h"
 #include "ui/widgets/section_app_bar.h"
+
+#include "ui/widgets/elision_report.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractScrollArea>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -18,6 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStyle>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTextDocument>
@@ -530,6 +535,144 @@ QRect shownPart(const QWidget* w, const QWidget* root)
             break;
     }
     return shown;
+
+constexpr int kMeasuredRows = 60;
+// A text column keeps a few words when room is short, however short its heading.
+constexpr int kFewWords = 72;
+// Up to this wide a text is a code, a date or a word, not free text that may give up room.
+constexpr int kShortText = 110;
+
+bool showsUnder(const QWidget* w, const QWidget* root, const LayoutRules& rules)
+{
+    if (!w || !w->isVisible() || !(w == root || root->isAncestorOf(w)))
+        return false;
+    for (const QWidget* at = w; at && at != root; at = at->parentWidget())
+        if (rules.intended && rules.intended(at))
+            return false;
+    return true;
+}
+
+// A column whose content may be cut when room is short: plain left-aligned text.
+bool isTextColumn(const QTableView* table, int column)
+{
+    const QModelIndex first = table->model()->index(0, column);
+    if (!first.isValid())
+        return false;
+    return !first.data(ColumnModelBase::BadgeRole).toBool() && !first.data(ColumnModelBase::ActionsCellRole).toBool() &&
+           table->itemDelegateForColumn(column) == nullptr &&
+           !(Qt::Alignment(first.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight) && !table->indexWidget(first);
+}
+
+// A cell's style option as the table draws it (its type, its icons' size).
+QStyleOptionViewItem cellOption(const QTableView* table)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.font = table->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.widget = table;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    const int icon = table->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, table);
+    option.decorationSize = table->iconSize().isValid() ? table->iconSize() : QSize(icon, icon);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return option;
+}
+
+// The width a column needs for its heading and the content of its first rows.
+int neededWidth(const QTableView* table, int column)
+{
+    QAbstractItemModel* model = table->model();
+    int needed = table->horizontalHeader()->sectionSizeHint(column);
+    const QStyleOptionViewItem option = cellOption(table);
+    for (int r = 0; r < std::min(model->rowCount(), kMeasuredRows); ++r) {
+        const QModelIndex index = model->index(r, column);
+        if (QWidget* cell = table->indexWidget(index)) {
+            needed = std::max(needed, cell->minimumSizeHint().width());
+            continue;
+        }
+        QStyleOptionViewItem o = option;
+        o.rect = table->visualRect(index);
+        needed = std::max(needed, table->itemDelegateForIndex(index)->sizeHint(o, index).width());
+    }
+    return needed;
+}
+
+QString kindName(ElisionReport::Kind kind)
+{
+    switch (kind) {
+    case ElisionReport::Kind::Cell:
+        return QStringLiteral("cell");
+    case ElisionReport::Kind::Chip:
+        return QStringLiteral("chip");
+    case ElisionReport::Kind::Heading:
+        return QStringLiteral("heading");
+    case ElisionReport::Kind::Label:
+        return QStringLiteral("label");
+    }
+    return {};
+}
+
+// Why a table's cut is a fault; empty when the table had no room to give.
+QString tableCutFault(const QTableView* table, const ElisionReport::Cut& cut)
+{
+    QAbstractItemModel* model = table->model();
+    if (!model || cut.column < 0 || cut.column >= model->columnCount())
+        return {};
+    int needed = 0;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!table->isColumnHidden(c))
+            needed += neededWidth(table, c);
+    const int room = table->viewport()->width();
+    if (needed <= room + kSlack)
+        return QStringLiteral("the table has room (%1 of %2 px)").arg(needed).arg(room);
+    if (cut.kind == ElisionReport::Kind::Cell && isTextColumn(table, cut.column))
+        return {};
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (c == cut.column || table->isColumnHidden(c) || !isTextColumn(table, c) || neededWidth(table, c) <= kShortText)
+            continue;
+        const int keeps = std::max(table->horizontalHeader()->sectionSizeHint(c), kFewWords);
+        if (table->columnWidth(c) > keeps + kSlack)
+            return QStringLiteral("column %1 (%2) could give it room (%3 px, its heading %4)")
+                .arg(c)
+                .arg(model->headerData(c, Qt::Horizontal).toString())
+                .arg(table->columnWidth(c))
+                .arg(keeps);
+    }
+    return {};
+}
+
+// Why a label's cut is a fault: the row (or column) it stands in has room for its whole text.
+QString labelCutFault(const QWidget* label, const ElisionReport::Cut& cut)
+{
+    const QWidget* parent = label->parentWidget();
+    const auto* box = parent ? qobject_cast<const QBoxLayout*>(parent->layout()) : nullptr;
+    if (!box || box->indexOf(const_cast<QWidget*>(label)) < 0)
+        return {};
+    const QMargins m = box->contentsMargins();
+    const bool across = box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft;
+    int needed = m.left() + m.right();
+    const int wanted = cut.wanted + (label->width() - cut.room);
+    if (across) {
+        int shown = 0;
+        for (int i = 0; i < box->count(); ++i) {
+            QLayoutItem* item = box->itemAt(i);
+            if (QWidget* w = item->widget()) {
+                if (!w->isVisibleTo(parent))
+                    continue;
+                needed += w == label ? wanted : w->sizeHint().width();
+            } else if (!item->spacerItem()) {
+                needed += item->sizeHint().width();
+            }
+            ++shown;
+        }
+        needed += std::max(0, shown - 1) * std::max(0, box->spacing());
+    } else {
+        needed += wanted;
+    }
+    if (needed <= parent->width())
+        return QStringLiteral("its row has room (%1 of %2 px)").arg(needed).arg(parent->width());
+    return {};
 }
 
 } // namespace
@@ -554,6 +697,40 @@ QStringList dialogFaults(QWidget* dialog, const LayoutRules& rules, bool scrolle
         if (shown.width() < at.width() - kSlack || shown.height() < at.height() - kSlack)
             faults << describeWidget(w, dialog) +
                           QStringLiteral(" is not whole: %1 of %2 shows").arg(rect(shown.translated(-at.topLeft())), rect(QRect(QPoint(), at.size())));
+
+QStringList elisionFaults(QWidget* root, const LayoutRules& rules)
+{
+    if (!root || !root->isVisible())
+        return {};
+    QList<ElisionReport::Cut> cuts;
+    ElisionReport::listen([&cuts](const ElisionReport::Cut& cut) { cuts << cut; });
+    root->grab();
+    ElisionReport::listen({});
+    QStringList faults;
+    QSet<QString> seen;
+    for (const ElisionReport::Cut& cut : cuts) {
+        if (!showsUnder(cut.widget, root, rules))
+            continue;
+        QString why;
+        QString what;
+        if (const auto* table = qobject_cast<const QTableView*>(cut.widget)) {
+            why = tableCutFault(table, cut);
+            what = QStringLiteral("column %1 (%2) cuts the %3 \"%4\" (%5 of %6 px)")
+                       .arg(cut.column)
+                       .arg(table->model()->headerData(cut.column, Qt::Horizontal).toString(), kindName(cut.kind), cut.text)
+                       .arg(cut.room)
+                       .arg(cut.wanted);
+        } else {
+            why = labelCutFault(cut.widget, cut);
+            what = QStringLiteral("cuts \"%1\" (%2 of %3 px)").arg(cut.text).arg(cut.room).arg(cut.wanted);
+        }
+        if (why.isEmpty())
+            continue;
+        const QString line = describeWidget(cut.widget, root) + QStringLiteral(": ") + what + QStringLiteral(" though ") + why;
+        if (!seen.contains(line)) {
+            seen.insert(line);
+            faults << line;
+        }
     }
     return faults;
 }
@@ -581,4 +758,92 @@ QString errorOutOfSight(QWidget* dialog)
         return {};
     return QStringLiteral("\"%1\" (%2) is out of sight: %3 of %4 shows")
         .arg(first->text(), describeWidget(first, dialog), rect(shown), rect(at));
+
+namespace {
+
+// Where a heading's text is drawn across its section, in viewport x.
+QPair<int, int> headingSpan(const QTableView* table, int column)
+{
+    const QHeaderView* header = table->horizontalHeader();
+    const QString text = table->model()->headerData(column, Qt::Horizontal).toString();
+    const QVariant align = table->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole);
+    const Qt::Alignment a = align.isValid() ? Qt::Alignment(align.toInt()) : header->defaultAlignment();
+    const int left = header->sectionViewportPosition(column);
+    const int width = header->sectionSize(column);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int textWidth = std::min(header->fontMetrics().horizontalAdvance(text), width - 2 * margin);
+    if (a & Qt::AlignRight)
+        return {left + width - margin - textWidth, left + width - margin};
+    if (a & Qt::AlignHCenter)
+        return {left + (width - textWidth) / 2, left + (width + textWidth) / 2};
+    return {left + margin, left + margin + textWidth};
+}
+
+// Where a cell's content is drawn across its column, in viewport x; empty when it shows nothing.
+std::optional<QPair<int, int>> contentSpan(const QTableView* table, const QModelIndex& index)
+{
+    const QRect cell = table->visualRect(index);
+    if (QWidget* w = table->indexWidget(index)) {
+        QRect drawn;
+        for (QWidget* child : w->findChildren<QWidget*>())
+            if (child->isVisibleTo(w))
+                drawn |= QRect(child->mapTo(table->viewport(), QPoint(0, 0)), child->size());
+        if (drawn.isEmpty())
+            return std::nullopt;
+        return QPair<int, int>{drawn.left(), drawn.right() + 1};
+    }
+    if (index.data(Qt::DisplayRole).toString().isEmpty())
+        return std::nullopt;
+    QStyleOptionViewItem o = cellOption(table);
+    o.rect = cell;
+    const int wanted = std::min(table->itemDelegateForIndex(index)->sizeHint(o, index).width(), cell.width());
+    const Qt::Alignment a = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+    // Chips and delegates of their own draw from the left whatever the alignment says.
+    if (table->itemDelegateForColumn(index.column()))
+        return QPair<int, int>{cell.left(), cell.left() + wanted};
+    if (a & Qt::AlignRight)
+        return QPair<int, int>{cell.right() + 1 - wanted, cell.right() + 1};
+    if (a & Qt::AlignHCenter)
+        return QPair<int, int>{cell.center().x() - wanted / 2, cell.center().x() + wanted / 2};
+    return QPair<int, int>{cell.left(), cell.left() + wanted};
+}
+
+} // namespace
+
+QStringList tableHeadingFaults(QWidget* root, const LayoutRules& rules)
+{
+    QStringList faults;
+    if (!root || !root->isVisible())
+        return faults;
+    for (QTableView* table : root->findChildren<QTableView*>()) {
+        QHeaderView* header = table->horizontalHeader();
+        QAbstractItemModel* model = table->model();
+        if (!showsUnder(table, root, rules) || !model || header->isHidden() || model->columnCount() == 0)
+            continue;
+        const int room = table->viewport()->width();
+        if (table->horizontalScrollBar()->maximum() == 0 && std::abs(header->length() - room) > kSlack)
+            faults << describeWidget(table, root) +
+                          QStringLiteral(": its header band ends at %1 px, its rows at %2 px").arg(header->length()).arg(room);
+        if (model->rowCount() == 0)
+            continue;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (table->isColumnHidden(c) || model->headerData(c, Qt::Horizontal).toString().isEmpty())
+                continue;
+            const QPair<int, int> heading = headingSpan(table, c);
+            int apart = 0;
+            for (int r = 0; r < std::min(model->rowCount(), 10); ++r) {
+                const std::optional<QPair<int, int>> content = contentSpan(table, model->index(r, c));
+                if (!content)
+                    continue;
+                // How far apart the heading and the content stand: 0 when they overlap.
+                apart = std::max(apart, std::max(content->first - heading.second, heading.first - content->second));
+            }
+            if (apart > 8)
+                faults << describeWidget(table, root) +
+                              QStringLiteral(": heading \"%1\" stands %2 px away from its column's content")
+                                  .arg(model->headerData(c, Qt::Horizontal).toString())
+                                  .arg(apart);
+        }
+    }
+    return faults;
 }

@@ -64,3 +64,18 @@ QStringList dialogFaults(QWidget* dialog, const LayoutRules& rules = {}, bool sc
 // A field message shown under `dialog` (a label named "...Error" with text)
 // that is not wholly in sight: the first in reading order. Empty when it is.
 QString errorOutOfSight(QWidget* dialog);
+
+// What the kit cut short as it drew `root` (each text its delegates, chips,
+// headings and labels elided), judged against the room there was:
+//  - a cell, chip or heading of a table cut while the table has room for
+//    every column's heading and content;
+//  - a chip, status, figure, actions cell or heading cut while a text column
+//    of the same table is wider than its heading (it could give the room);
+//  - a label cut while its row or column has room for its whole text.
+// `root` is drawn once to see it.
+QStringList elisionFaults(QWidget* root, const LayoutRules& rules = {});
+
+// The shown tables under `root` whose header band and rows end at different
+// x (the columns do not fill the table and nothing scrolls), or a heading
+// that does not stand over its column's content.
+QStringList tableHeadingFaults(QWidget* root, const LayoutRules& rules = {});

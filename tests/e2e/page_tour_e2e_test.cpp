@@ -494,7 +494,10 @@ bool notMendedYet(const QString& fault)
 // scrolls sideways. Below 1280 px only a table may scroll sideways, inside its
 // own frame; every control stays whole on screen, a pick-list reads its
 // value, and no second menu stands beside the open side bar. A window wider
-// than 1280 px shows every control the page shows at 1280 px.
+// than 1280 px shows every control the page shows at 1280 px. The kit elides
+// no cell, chip, heading or label where its table or row has room for it,
+// every table's header band ends where its rows do, and each heading stands
+// over its column.
 TEST_P(PageTour, EveryPageIsWhole)
 {
     const TourCase c = GetParam();
@@ -530,6 +533,9 @@ TEST_P(PageTour, EveryPageIsWhole)
             controlsAt1280[page] = shownControls(outlet->currentPage());
         else if (width > 1440)
             controlsWider[page][width] = shownControls(outlet->currentPage());
+        // What the kit elided where there was room, and tables whose headings stray from their columns.
+        for (const QString& f : elisionFaults(window, rules) + tableHeadingFaults(window, rules))
+            faults[f] << location;
     }, c.shard, c.shards);
     for (auto it = controlsWider.cbegin(); it != controlsWider.cend(); ++it)
         for (auto at = it.value().cbegin(); at != it.value().cend(); ++at) {

@@ -100,10 +100,16 @@ TEST(AgentCommissionsScreen, CellsChipsAndCards)
     EXPECT_EQ(cell(0, 0).toString(), QString("Kilimani Heights"));
     EXPECT_EQ(cell(4, 0).toString(), QString("-"));
     EXPECT_EQ(screen->filterBar()->countText()->text(), QString("6 commissions"));
-    // The table's shares: six columns of two, the description of three.
+    // The kit's one rule: the columns fill the table, each as wide as its heading and content.
     ListTableView* table = screen->list()->table();
     ASSERT_TRUE(spinUntil([&] { return table->columnWidth(0) > 0; }));
-    EXPECT_NEAR(table->columnWidth(6), table->columnWidth(0) * 1.5, 16);
+    const QAbstractItemView* view = table;
+    int widths = 0;
+    for (int c = 0; c < table->model()->columnCount(); ++c) {
+        widths += table->columnWidth(c);
+        EXPECT_GE(table->columnWidth(c), std::min(view->sizeHintForColumn(c), table->horizontalHeader()->sectionSizeHint(c))) << c;
+    }
+    EXPECT_EQ(widths, table->viewport()->width());
     // One page: the pager draws nothing.
     EXPECT_EQ(screen->list()->pager()->height(), 0);
 }

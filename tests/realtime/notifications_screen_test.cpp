@@ -116,10 +116,15 @@ TEST(NotificationsScreen, TheWideTableShowsTheInboxInShareWideColumns)
     EXPECT_EQ(cell(3, 5).toString(), "");
     EXPECT_FALSE(cell(3, 0, Qt::BackgroundRole).isValid());
     EXPECT_EQ(f.page->findChild<QLabel*>("notificationsTotal")->text(), "12 notifications");
-    // Shares of the table's width less 92.
-    const int room = std::max(0, f.page->table()->width() - 92);
-    EXPECT_EQ(f.page->table()->columnWidth(1), int(room * 0.22));
-    EXPECT_EQ(f.page->table()->columnWidth(2), int(room * 0.30));
+    // The kit's one rule: the columns fill the table and the short ones (type, date, status) are whole.
+    ListTableView* table = f.page->table();
+    const QAbstractItemView* view = table;
+    int widths = 0;
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        widths += table->columnWidth(c);
+    EXPECT_EQ(widths, table->viewport()->width());
+    for (int c : {0, 3, 4})
+        EXPECT_GE(table->columnWidth(c), view->sizeHintForColumn(c)) << c;
     EXPECT_EQ(NotificationsScreen::dateText(QDateTime::fromString("2024-03-05T14:07:00.000Z", Qt::ISODateWithMs),
                                             QTimeZone(3 * 3600)),
               "Mar 5, 2024 5:07 PM");

@@ -148,7 +148,10 @@ TEST(LandlordSettlementsScreen, TableCellsChipsCardsAndActions)
     EXPECT_EQ(cell(0, 8).toString(), QString("⋮"));
     EXPECT_EQ(cell(0, 8, Qt::ToolTipRole).toString(), QString("Actions"));
     EXPECT_EQ(cell(0, 8, Qt::AccessibleTextRole).toString(), QString("Actions for settlement #1"));
-    EXPECT_EQ(tab->list()->table()->columnWidth(8), 72);
+    // The actions column is as wide as its mark and heading, no wider.
+    const QAbstractItemView* view = tab->list()->table();
+    EXPECT_LE(tab->list()->table()->columnWidth(8),
+              std::max(view->sizeHintForColumn(8), tab->list()->table()->horizontalHeader()->sectionSizeHint(8)) + 1);
 
     // Chips show the status as received on the tint of its lower-cased form; cards carry the bar.
     const struct {

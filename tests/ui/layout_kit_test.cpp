@@ -7,6 +7,7 @@
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/list/status_chip_delegate.h"
+#include "ui/widgets/elision_report.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/wrap_row_layout.h"
@@ -368,4 +369,146 @@ TEST(LayoutKit, SqueezedLabelsElideOrShrinkInsteadOfBeingCut)
     QCoreApplication::processEvents();
     EXPECT_TRUE(plain->isCut());
     EXPECT_FALSE(layoutFaults(&card).filter(QStringLiteral("plain")).isEmpty());
+}
+
+namespace {
+
+struct Registrant {
+    QString name;
+    QString email;
+    QString status;
+    QString amount;
+};
+
+using RegistrantModel = ColumnTableModel<Registrant>;
+
+// A register's columns: two free texts, a status chip, an amount, a heading
+// longer than its figures, and the actions.
+RegistrantModel* registrantModel(QObject* parent)
+{
+    RegistrantModel::Column name{.headerText = QStringLiteral("NAME")};
+    name.text = [](const Registrant& p) { return p.name; };
+    RegistrantModel::Column email{.headerText = QStringLiteral("EMAIL")};
+    email.text = [](const Registrant& p) { return p.email; };
+    RegistrantModel::Column status{.headerText = QStringLiteral("STATUS"), .badge = true};
+    status.text = [](const Registrant& p) { return p.status; };
+    status.color = [](const Registrant&) { return QColor(Qt::darkGreen); };
+    RegistrantModel::Column amount{.headerText = QStringLiteral("HELD DEPOSIT BALANCE"), .alignment = Qt::AlignRight | Qt::AlignVCenter};
+    amount.text = [](const Registrant& p) { return p.amount; };
+    auto* model = new RegistrantModel({name, email, status, amount, RegistrantModel::actionsCell(QStringLiteral("ACTIONS"))},
+                                  [](const Registrant&) { return QList<RowAction>{{"view", "View"}}; }, parent);
+    model->setRows({{QStringLiteral("Mumbua Lanoi Wanjiru"), QStringLiteral("mumbua.wanjiru@example.co.ke"),
+                     QStringLiteral("PROSPECTIVE"), QStringLiteral("KES 5")},
+                    {QStringLiteral("Amina Wanjiru"), QStringLiteral("amina@example.co.ke"), QStringLiteral("ACTIVE"),
+                     QStringLiteral("KES 12,500.00")}});
+    return model;
+}
+
+// The register's table alone in a window `width` wide, shown.
+struct RegisterWindow {
+    QWidget window;
+    ListTableView* table = new ListTableView();
+    explicit RegisterWindow(int width)
+    {
+        window.resize(width, 400);
+        auto* column = new QVBoxLayout(&window);
+        table->setModel(registrantModel(table));
+        column->addWidget(table);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+// What the kit elided while drawing `w`.
+QList<ElisionReport::Cut> cutsDrawing(QWidget* w)
+{
+    QList<ElisionReport::Cut> cuts;
+    ElisionReport::listen([&cuts](const ElisionReport::Cut& cut) { cuts << cut; });
+    w->grab();
+    ElisionReport::listen({});
+    return cuts;
+}
+
+int neededByColumn(ListTableView* table, int column)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.font = table->font();
+    option.widget = table;
+    int needed = table->horizontalHeader()->sectionSizeHint(column);
+    for (int r = 0; r < table->model()->rowCount(); ++r) {
+        const QModelIndex index = table->model()->index(r, column);
+        option.rect = table->visualRect(index);
+        needed = std::max(needed, table->itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    return needed;
+}
+
+} // namespace
+
+// Room to spare goes to the free texts: the actions column is as wide as
+// its content and no wider, every heading and cell is whole, and the
+// header band ends where the rows do, at every desktop width.
+TEST(LayoutKit, SpareWidthGoesToTheTextColumnsNeverToTheActions)
+{
+    for (const int width : {1280, 1920, 2560}) {
+        SCOPED_TRACE(width);
+        RegisterWindow shown(width);
+        QWidget& window = shown.window;
+        ListTableView* table = shown.table;
+        EXPECT_LE(table->columnWidth(4), neededByColumn(table, 4) + 1) << "the actions take no spare width";
+        EXPECT_LE(table->columnWidth(2), neededByColumn(table, 2) + 1) << "the chip takes no spare width";
+        EXPECT_GT(table->columnWidth(0) + table->columnWidth(1), neededByColumn(table, 0) + neededByColumn(table, 1));
+        EXPECT_EQ(table->horizontalHeader()->length(), table->viewport()->width());
+        EXPECT_TRUE(cutsDrawing(&window).isEmpty());
+        EXPECT_TRUE(elisionFaults(&window).isEmpty()) << elisionFaults(&window).join('\n').toStdString();
+        EXPECT_TRUE(tableHeadingFaults(&window).isEmpty()) << tableHeadingFaults(&window).join('\n').toStdString();
+    }
+}
+
+// Too little room: the free texts give up their width (elided, reported)
+// before a chip, a figure or a heading loses a letter.
+TEST(LayoutKit, FreeTextsElideBeforeHeadingsAndChips)
+{
+    RegisterWindow shown(560);
+    QWidget& window = shown.window;
+    ListTableView* table = shown.table;
+    for (int c : {2, 3, 4})
+        EXPECT_GE(table->columnWidth(c), neededByColumn(table, c)) << c;
+    const QList<ElisionReport::Cut> cuts = cutsDrawing(&window);
+    EXPECT_FALSE(cuts.isEmpty()) << "the long texts are cut";
+    for (const ElisionReport::Cut& cut : cuts) {
+        EXPECT_EQ(cut.widget, table);
+        EXPECT_EQ(cut.kind, ElisionReport::Kind::Cell) << cut.text.toStdString();
+        EXPECT_LT(cut.column, 2) << cut.text.toStdString();
+    }
+    EXPECT_TRUE(elisionFaults(&window).isEmpty()) << elisionFaults(&window).join('\n').toStdString();
+}
+
+// The tour's checks see a page that sizes its own columns: a chip and a
+// heading cut while the text beside them has room, a header band shorter
+// than its rows, and a heading that stands away from its buttons.
+TEST(LayoutKit, TourChecksSeeColumnsAPageSizedItself)
+{
+    RegisterWindow shown(1280);
+    QWidget& window = shown.window;
+    ListTableView* table = shown.table;
+    showRowButtons(table, {QStringLiteral("view")}, QStringLiteral("person_"));
+    QCoreApplication::processEvents();
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int c = 0; c < 5; ++c)
+        header->setSectionResizeMode(c, QHeaderView::Fixed);
+    table->setColumnWidth(0, 400);
+    table->setColumnWidth(1, 300);
+    table->setColumnWidth(2, 50);
+    table->setColumnWidth(3, 60);
+    table->setColumnWidth(4, 300);
+    QCoreApplication::processEvents();
+    const QString elided = elisionFaults(&window).join('\n');
+    EXPECT_TRUE(elided.contains(QStringLiteral("the chip \"PROSPECTIVE\""))) << elided.toStdString();
+    EXPECT_TRUE(elided.contains(QStringLiteral("the heading \"HELD DEPOSIT BALANCE\""))) << elided.toStdString();
+    const QString headings = tableHeadingFaults(&window).join('\n');
+    EXPECT_TRUE(headings.contains(QStringLiteral("header band ends at 1110 px"))) << headings.toStdString();
+    EXPECT_TRUE(headings.contains(QStringLiteral("heading \"ACTIONS\" stands"))) << headings.toStdString();
 }

@@ -22,7 +22,7 @@ QColor transactionSign(const BankTransactionRecord& t) { return t.isCredit() ? M
 QList<BankTransactionsModel::Column> BankTransactionsSection::columns()
 {
     using Column = BankTransactionsModel::Column;
-    Column description{.headerKey = QStringLiteral("description"), .width = 200};
+    Column description{.headerKey = QStringLiteral("description")};
     description.text = [](const BankTransactionRecord& t) { return t.description.value_or(QStringLiteral("N/A")); };
     description.cardText = [](const BankTransactionRecord& t) {
         return t.description.value_or(QStringLiteral("No Description"));

@@ -24,7 +24,7 @@ BanksSection::BanksSection(BankingController* c, QWidget* parent) : QWidget(pare
     using Column = BanksModel::Column;
     Column name{.headerKey = QStringLiteral("bank_name"), .weight = QFont::DemiBold};
     name.text = [](const Bank& b) { return b.name.value_or(QStringLiteral("N/A")); };
-    Column description{.headerKey = QStringLiteral("description"), .width = 200};
+    Column description{.headerKey = QStringLiteral("description")};
     description.text = [](const Bank& b) { return b.description.value_or(QStringLiteral("N/A")); };
     description.tooltip = [](const Bank& b) { return b.description.value_or(QString()); };
     description.cardText = [](const Bank& b) { return b.description.value_or(QString()); };

@@ -65,7 +65,7 @@ QList<CashRowsModel::Column> cashColumns()
     tenant.text = [](const QJsonObject& r) { return cashTenant(r).isEmpty() ? QStringLiteral("-") : cashTenant(r); };
     Col place{.headerText = QStringLiteral("PROPERTY / UNIT")};
     place.text = CashRows::propertyUnit;
-    Col description{.headerText = QStringLiteral("DESCRIPTION"), .width = 220};
+    Col description{.headerText = QStringLiteral("DESCRIPTION")};
     description.text = [](const QJsonObject& r) { return CashRows::text(r, "description"); };
     description.tooltip = description.text;
     Col actions = CashRowsModel::actionsCell(QStringLiteral("ACTIONS"));

@@ -619,7 +619,7 @@ QWidget* AgentDashboard::buildTopProperties()
     const QColor green(0x16, 0xA3, 0x4A);
     if (_builtClass == Wide) {
         using Model = ColumnTableModel<TopProperty>;
-        Model::Column property{.headerKey = QStringLiteral("property"), .width = 220};
+        Model::Column property{.headerKey = QStringLiteral("property")};
         property.text = name;
         property.tooltip = name;
         Model::Column collected{.headerKey = QStringLiteral("collected"), .alignment = Qt::AlignRight | Qt::AlignVCenter,
@@ -691,7 +691,7 @@ QWidget* AgentDashboard::buildRecentActivities()
     auto chip = [](const RecentActivity& a) { return typeChip(a.type.value_or(QString())); };
     if (_builtClass == Wide) {
         using Model = ColumnTableModel<RecentActivity>;
-        Model::Column desc{.headerKey = QStringLiteral("description"), .width = 240};
+        Model::Column desc{.headerKey = QStringLiteral("description")};
         desc.text = description;
         desc.tooltip = description;
         Model::Column type{.headerKey = QStringLiteral("type"), .badge = true};

@@ -61,7 +61,7 @@ QList<RequestModel::Column> DepositRefundRequestsScreen::columns()
     requested.text = [](const QJsonObject& r) { return DepositsText::requestAmount(r.value(QStringLiteral("requested_amount"))); };
     Col approved{.headerKey = "approved"};
     approved.text = [](const QJsonObject& r) { return DepositsText::requestAmount(r.value(QStringLiteral("approved_amount"))); };
-    Col status{.headerKey = "status", .width = 130};
+    Col status{.headerKey = "status"};
     status.text = DepositsText::statusText;
     status.color = [](const QJsonObject& r) { return DepositsText::statusColours(refundRowStatus(r)).text; };
     status.value = [](const QJsonObject& r) {

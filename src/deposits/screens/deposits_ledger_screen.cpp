@@ -180,6 +180,8 @@ ExportSpec DepositsLedgerScreen::exportSpec()
 QList<LedgerModel::Column> DepositsLedgerScreen::columns()
 {
     using Col = LedgerModel::Column;
+    // Amounts stand at the right, as figures, and are never cut.
+    constexpr Qt::Alignment figure = Qt::AlignRight | Qt::AlignVCenter;
     auto money = [](const char* key) { return [key](const QJsonObject& r) { return DepositsText::ledgerMoney(r, key); }; };
     Col tenant{.headerKey = "tenant", .weight = QFont::DemiBold};
     tenant.text = DepositsText::ledgerTenant;
@@ -194,16 +196,16 @@ QList<LedgerModel::Column> DepositsLedgerScreen::columns()
     lease.text = orNone("lease_code");
     Col property{.headerKey = "property"};
     property.text = orNone("property_name");
-    Col required{.headerText = "REQUIRED"};
+    Col required{.headerText = "REQUIRED", .alignment = figure};
     required.text = money("required_amount");
-    Col paid{.headerText = "PAID"};
+    Col paid{.headerText = "PAID", .alignment = figure};
     paid.text = money("paid_amount");
-    Col held{.headerText = "HELD DEPOSIT"};
+    Col held{.headerText = "HELD DEPOSIT", .alignment = figure};
     held.text = money("held_deposit");
-    Col total{.headerText = "TOTAL TENANT DEPOSIT", .weight = QFont::DemiBold};
+    Col total{.headerText = "TOTAL TENANT DEPOSIT", .alignment = figure, .weight = QFont::DemiBold};
     total.text = money("total_tenant_balance");
     total.color = [](const QJsonObject&) { return Material::blue; };
-    Col unpaid{.headerText = "UNPAID BALANCE"};
+    Col unpaid{.headerText = "UNPAID BALANCE", .alignment = figure};
     unpaid.text = money("unpaid_balance");
     Col deposited{.headerKey = "deposited_at"};
     deposited.text = [](const QJsonObject& r) { return DepositsText::shortDay(r.value(QStringLiteral("created_at"))); };

@@ -43,43 +43,6 @@ QString commissionDay(const QJsonObject& row)
     return text.section(QLatin1Char('T'), 0, 0);
 }
 
-// Keeps the table's columns at their shares of the viewport: six of two, the description of three.
-class CommissionColumnShares : public QObject {
-public:
-    explicit CommissionColumnShares(QTableView* table) : QObject(table), _table(table)
-    {
-        table->viewport()->installEventFilter(this);
-        // The table fits its columns to their texts on every new set of rows: the shares come after.
-        if (QAbstractItemModel* model = table->model()) {
-            connect(model, &QAbstractItemModel::modelReset, this, &CommissionColumnShares::apply);
-            connect(model, &QAbstractItemModel::rowsInserted, this, &CommissionColumnShares::apply);
-        }
-        apply();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize)
-            apply();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void apply()
-    {
-        const int width = _table->viewport()->width();
-        if (width <= 0)
-            return;
-        const int share = width / 15;
-        for (int i = 0; i < 6; ++i)
-            _table->setColumnWidth(i, share * 2);
-        _table->setColumnWidth(6, width - share * 12);
-    }
-
-    QTableView* _table;
-};
-
 AccentCard commissionCard(const QJsonObject& row)
 {
     AccentCard card;
@@ -180,11 +143,6 @@ AgentCommissionsScreen::AgentCommissionsScreen(QWidget* parent) : QWidget(parent
 
     ListTableView* table = _page->table();
     table->setAlternatingRowColors(true);
-    QHeaderView* header = table->horizontalHeader();
-    header->setStretchLastSection(false);
-    for (int i = 0; i < 7; ++i)
-        header->setSectionResizeMode(i, QHeaderView::Fixed);
-    new CommissionColumnShares(table);
     _width = followWidth(this, [this] { updateWidthClass(); });
     _page->cards()->setItemDelegate(new AccentCardDelegate([this](int row) { return commissionCard(_model->row(row)); }, _page->cards()));
 

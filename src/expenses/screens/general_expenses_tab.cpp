@@ -57,7 +57,7 @@ QList<ExpenseTableModel::Column> GeneralExpensesTab::columns()
     using Column = ExpenseTableModel::Column;
     const auto textOf = &ExpenseTableModel::textOf<GeneralExpense>;
     Column category{.headerKey = QStringLiteral("category"), .text = textOf(&GeneralExpense::categoryName, QStringLiteral("N/A")),
-                    .tooltip = textOf(&GeneralExpense::categoryName, QString()), .weight = QFont::DemiBold, .width = 180,
+                    .tooltip = textOf(&GeneralExpense::categoryName, QString()), .weight = QFont::DemiBold,
                     .cardText = textOf(&GeneralExpense::categoryName, QStringLiteral("Category"))};
     Column amount{.headerKey = QStringLiteral("amount"), .alignment = Qt::AlignRight | Qt::AlignVCenter,
                   .weight = QFont::DemiBold};
@@ -68,12 +68,11 @@ QList<ExpenseTableModel::Column> GeneralExpensesTab::columns()
     // Room for the widest chip whole: its text in the chip's type and the pill around it.
     status.width = QFontMetrics(AppFonts::font(12, QFont::DemiBold)).horizontalAdvance(QStringLiteral("Partially Paid")) + 28;
     Column description{.headerKey = QStringLiteral("description"),
-                       .tooltip = textOf(&GeneralExpense::description, QString()), .width = 260};
+                       .tooltip = textOf(&GeneralExpense::description, QString())};
     description.text = [](const GeneralExpense& e) {
         return e.description && !e.description->isEmpty() ? *e.description : QStringLiteral("-");
     };
     Column actions = ExpenseTableModel::keyedActionsCell(QStringLiteral("actions"));
-    actions.width = 130;
     return {category, amount, date, status, description, actions};
 }
 

@@ -125,7 +125,7 @@ QList<LandlordPropertyTableModel::Column> LandlordPropertiesScreen::columns()
 {
     using Col = LandlordPropertyTableModel::Column;
     const QString na = QStringLiteral("not_available");
-    Col name{.headerKey = QStringLiteral("property_name"), .weight = QFont::DemiBold, .share = 0.2};
+    Col name{.headerKey = QStringLiteral("property_name"), .weight = QFont::DemiBold};
     name.text = [na](const PropertyListItem& r) { return r.propertyName.value_or(trKey(na)); };
     name.decoration = [](const PropertyListItem&) { return QVariant(UiKit::icon(QStringLiteral("building"), QStringLiteral("building"), Material::blue, 18)); };
     Col code{.headerKey = QStringLiteral("property_code_short")};
@@ -169,7 +169,6 @@ LandlordPropertiesScreen::LandlordPropertiesScreen(QWidget* parent) : QWidget(pa
     (new QVBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
     layout()->addWidget(_page);
     _page->table()->setObjectName(QStringLiteral("landlordPropertiesTable"));
-    _page->table()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     _page->table()->setItemDelegateForColumn(3, new StatusChipDelegate(_page->table()));
     showRowButtons(_page->table(), {QStringLiteral("view")}, QStringLiteral("property_"));
     _page->cards()->setObjectName(QStringLiteral("landlordPropertyCards"));

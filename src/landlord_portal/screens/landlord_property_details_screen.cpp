@@ -416,7 +416,6 @@ QWidget* LandlordPropertyDetailsScreen::unitsSection(const QList<QJsonObject>& u
         table->setObjectName(QStringLiteral("unitsTable"));
         table->setAccessibleName(QStringLiteral("Units"));
         table->setModel(_unitModel);
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         table->setMinimumHeight(std::min(520, 56 + int(units.size()) * 52));
         showRowButtons(table, {QStringLiteral("view")}, QStringLiteral("unit_"));
         connect(_unitModel, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) {

@@ -110,7 +110,7 @@ QList<LModel::Column> ledgerColumns()
     reference.text = [](const QJsonObject& e) {
         return ledgerHas(e, "reference_type") ? ledgerField(e, "reference_type") : QStringLiteral("-");
     };
-    Col description{.headerText = "DESCRIPTION", .width = 220};
+    Col description{.headerText = "DESCRIPTION"};
     description.text = [](const QJsonObject& e) {
         return ledgerHas(e, "description") ? ledgerField(e, "description") : QStringLiteral("-");
     };

@@ -29,7 +29,7 @@ QString llOr(const std::optional<QString>& v) { return v ? *v : QStringLiteral("
 // blank and the phone ("No phone").
 QList<LandlordTableModel::Column> llColumns()
 {
-    LandlordTableModel::Column landlord{.headerText = QStringLiteral("LANDLORD"), .width = 190};
+    LandlordTableModel::Column landlord{.headerText = QStringLiteral("LANDLORD")};
     landlord.text = [](const LandlordListItem& i) {
         const QString second = i.companyName ? *i.companyName : i.email.value_or(QString());
         return second.isEmpty() ? i.displayName() : i.displayName() + QLatin1Char('\n') + second;
@@ -39,8 +39,8 @@ QList<LandlordTableModel::Column> llColumns()
         return AvatarUtils::badgeIcon(i.displayName(), 36, 0, UiKit::icon(QStringLiteral("user"), QStringLiteral("user"), Qt::white, 20));
     };
     landlord.weight = QFont::DemiBold;
-    auto plain = [](const char* header, std::optional<QString> LandlordListItem::*member, int width = 0) {
-        LandlordTableModel::Column c{.headerText = QLatin1String(header), .onCard = false, .width = width};
+    auto plain = [](const char* header, std::optional<QString> LandlordListItem::*member) {
+        LandlordTableModel::Column c{.headerText = QLatin1String(header), .onCard = false};
         c.text = [member](const LandlordListItem& i) { return llOr(i.*member); };
         return c;
     };
@@ -59,7 +59,7 @@ QList<LandlordTableModel::Column> llColumns()
     status.text = [](const LandlordListItem& i) { return FilterWidgets::statusChipText(i.status); };
     status.color = [](const LandlordListItem& i) { return FilterWidgets::statusChipColor(i.status); };
     return {landlord, plain("CODE", &LandlordListItem::landlordCode), contact, phone,
-            plain("EMAIL", &LandlordListItem::email, 170), properties, status,
+            plain("EMAIL", &LandlordListItem::email), properties, status,
             LandlordTableModel::actionsCell(QStringLiteral("ACTIONS"))};
 }
 

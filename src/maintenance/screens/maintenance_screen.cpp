@@ -80,7 +80,7 @@ void paintRequestCard(QPainter* painter, const QStyleOptionViewItem& option, con
 QList<MaintenanceTableModel::Column> MaintenanceScreen::columns()
 {
     using Col = MaintenanceTableModel::Column;
-    Col title{.headerKey = QStringLiteral("title"), .width = 200};
+    Col title{.headerKey = QStringLiteral("title")};
     title.text = [](const MaintenanceListItem& r) { return orNAText(r.title); };
     title.tooltip = [](const MaintenanceListItem& r) { return r.title.value_or(QString()); };
     title.value = [](const MaintenanceListItem& r) { return QVariant(cardValues(r)); };
@@ -142,7 +142,6 @@ MaintenanceScreen::MaintenanceScreen(QWidget* parent)
     o.loadingRow = true;
     place(new ListPageScaffold(o, _model, _list));
     _page->table()->setObjectName(QStringLiteral("maintenanceTable"));
-    _page->table()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     _page->cards()->setObjectName(QStringLiteral("maintenanceCards"));
     _page->cards()->setItemDelegate(new PaintedRowDelegate(kRequestCardHeight, paintRequestCard, _page->cards()));
     _page->pager()->setObjectName(QStringLiteral("maintenancePager"));

@@ -211,7 +211,7 @@ QColor jobStatusColor(const QString& status)
 QList<VendorJobsModel::Column> MaintenanceVendorDetailScreen::jobColumns()
 {
     using Col = VendorJobsModel::Column;
-    Col title{.headerKey = QStringLiteral("title"), .weight = QFont::DemiBold, .width = 200};
+    Col title{.headerKey = QStringLiteral("title"), .weight = QFont::DemiBold};
     title.text = [](const MaintenanceListItem& j) { return vendorOrNA(j.title); };
     Col property{.headerKey = QStringLiteral("property")};
     property.text = [](const MaintenanceListItem& j) { return vendorOrNA(j.propertyName); };
@@ -522,8 +522,6 @@ QWidget* MaintenanceVendorDetailScreen::buildJobsSection()
     _jobsTable->setObjectName(QStringLiteral("vendorJobsTable"));
     _jobsTable->setAccessibleName(QStringLiteral("Jobs"));
     _jobsTable->setModel(_jobs);
-    _jobsTable->horizontalHeader()->setStretchLastSection(false);
-    _jobsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     _jobsTable->setIconSize(QSize(50, 10));
     col->addWidget(_jobsTable);
     _jobsList = new ListCardView();

@@ -100,7 +100,7 @@ QString cardContact(const MaintenanceVendor& v)
 QList<MaintenanceVendorTableModel::Column> MaintenanceVendorsScreen::columns()
 {
     using Col = MaintenanceVendorTableModel::Column;
-    Col name{.headerKey = QStringLiteral("vendor_name"), .weight = QFont::DemiBold, .width = 220};
+    Col name{.headerKey = QStringLiteral("vendor_name"), .weight = QFont::DemiBold};
     name.text = [](const MaintenanceVendor& v) {
         return vendorNameOrNA(v) + QLatin1Char('\n')
                + (v.supportsEmergencyJobs ? QStringLiteral("Emergency vendor") : QStringLiteral("Standard vendor"));
@@ -234,7 +234,6 @@ MaintenanceVendorsScreen::MaintenanceVendorsScreen(QWidget* parent) : QWidget(pa
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_scaffold);
     _scaffold->table()->setObjectName(QStringLiteral("vendorsTable"));
-    _scaffold->table()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     _scaffold->table()->setIconSize(QSize(70, 36));
     _scaffold->pager()->setObjectName(QStringLiteral("vendorsPager"));
     _scaffold->floatingButton()->setObjectName(QStringLiteral("addVendorFab"));

@@ -120,7 +120,7 @@ QList<LandlordMaintenanceTableModel::Column> LandlordMaintenanceScreen::columns(
     using Col = LandlordMaintenanceTableModel::Column;
     Col id{.headerKey = QStringLiteral("request_id")};
     id.text = [](const MaintenanceListItem& r) { return QStringLiteral("#") + (r.id ? QString::number(*r.id) : naText()); };
-    Col title{.headerKey = QStringLiteral("title"), .width = 220};
+    Col title{.headerKey = QStringLiteral("title")};
     title.text = [](const MaintenanceListItem& r) { return orNA(r.title); };
     title.tooltip = [](const MaintenanceListItem& r) { return r.title.value_or(QString()); };
     Col property{.headerKey = QStringLiteral("property")};
@@ -173,7 +173,6 @@ LandlordMaintenanceScreen::LandlordMaintenanceScreen(QWidget* parent) : QWidget(
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_scaffold);
     _scaffold->table()->setObjectName(QStringLiteral("landlordMaintenanceTable"));
-    _scaffold->table()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     _scaffold->table()->setItemDelegateForColumn(3, new StatusChipDelegate(_scaffold->table()));
     _scaffold->table()->setItemDelegateForColumn(4, new StatusChipDelegate(_scaffold->table()));
     showRowButtons(_scaffold->table(), {QStringLiteral("view"), QStringLiteral("edit"), QStringLiteral("delete")},

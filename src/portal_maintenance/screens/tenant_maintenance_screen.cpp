@@ -118,7 +118,7 @@ QList<TenantMaintenanceTableModel::Column> TenantMaintenanceScreen::columns()
     Col id{.headerText = QStringLiteral("REQUEST ID")};
     id.text = [](const MaintenanceListItem& r) { return r.id ? QStringLiteral("#%1").arg(*r.id) : QStringLiteral("#N/A"); };
     id.value = [](const MaintenanceListItem& r) { return QVariant(cardValues(r)); };
-    Col title{.headerText = QStringLiteral("TITLE"), .width = 200};
+    Col title{.headerText = QStringLiteral("TITLE")};
     title.text = [](const MaintenanceListItem& r) { return tmText(r.title); };
     title.tooltip = [](const MaintenanceListItem& r) { return r.title.value_or(QString()); };
     Col property{.headerText = QStringLiteral("PROPERTY")};
@@ -184,7 +184,6 @@ TenantMaintenanceScreen::TenantMaintenanceScreen(QWidget* parent) : QWidget(pare
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_scaffold);
     _scaffold->table()->setObjectName(QStringLiteral("tenantMaintenanceTable"));
-    _scaffold->table()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     for (int chipColumn : {3, 4})
         _scaffold->table()->setItemDelegateForColumn(chipColumn, new StatusChipDelegate(_scaffold->table()));
     _scaffold->cards()->setObjectName(QStringLiteral("tenantMaintenanceCards"));

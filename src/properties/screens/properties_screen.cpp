@@ -146,7 +146,7 @@ QString PropertiesScreen::typeLine(const PropertyListItem& row, bool grid)
 QList<PropertyTableModel::Column> PropertiesScreen::columns(std::shared_ptr<const bool> grid)
 {
     using Col = PropertyTableModel::Column;
-    Col name{.headerText = QStringLiteral("PROPERTY NAME"), .weight = QFont::DemiBold, .width = 220};
+    Col name{.headerText = QStringLiteral("PROPERTY NAME"), .weight = QFont::DemiBold};
     name.text = [](const PropertyListItem& r) { return r.propertyName.value_or(QStringLiteral("N/A")); };
     Col code{.headerText = QStringLiteral("CODE"), .onCard = false};
     code.text = [](const PropertyListItem& r) { return r.propertyCode.value_or(QStringLiteral("N/A")); };
@@ -186,8 +186,6 @@ PropertiesScreen::PropertiesScreen(QWidget* parent) : QWidget(parent), _grid(std
     (new QVBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
     layout()->addWidget(_page);
     _page->table()->setColumnHidden(_model->columnCount() - 1, true);
-    _page->table()->horizontalHeader()->setStretchLastSection(false);
-    _page->table()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     _page->table()->setObjectName(QStringLiteral("propertiesTable"));
     _page->cards()->setObjectName(QStringLiteral("propertyCards"));
     _page->primaryButton()->setObjectName(QStringLiteral("addPropertyButton"));

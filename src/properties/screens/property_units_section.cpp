@@ -184,7 +184,6 @@ QWidget* PropertyUnitsSection::buildTable(const QList<QJsonObject>& units)
     table->setModel(model);
     table->setFixedHeight(52 * (units.size() + 1) + 6);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->horizontalHeader()->setStretchLastSection(true);
     return table;
 }
 

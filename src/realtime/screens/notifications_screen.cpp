@@ -32,8 +32,6 @@ namespace {
 
 const QString kInboxTag = QStringLiteral("NotificationsScreen");
 const QColor kUnreadTint(255, 248, 225);  // a faint amber
-// The table's share room: the panel's width less its paddings and gaps.
-constexpr int kShareReserve = 92;
 
 // A row of the model stands for the empty table's single row when its id is 0.
 bool isPlaceholder(const AppNotification& n) { return n.dispatchDetailId == 0 && n.eventType.isEmpty(); }
@@ -131,11 +129,9 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent)
     using Model = ColumnTableModel<AppNotification>;
     Model::Column type;
     type.headerText = QStringLiteral("TYPE");
-    type.share = 0.13;
     type.text = [](const AppNotification& n) { return isPlaceholder(n) ? QString() : n.eventType; };
     Model::Column title;
     title.headerText = QStringLiteral("TITLE");
-    title.share = 0.22;
     title.text = [this](const AppNotification& n) {
         if (isPlaceholder(n))
             return _c && _c->inbox()->state()->isLoading() ? QString() : QStringLiteral("No notifications yet");
@@ -144,23 +140,19 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent)
     title.weightOf = [](const AppNotification& n) { return !isPlaceholder(n) && !n.isRead ? int(QFont::Bold) : int(QFont::Medium); };
     Model::Column message;
     message.headerText = QStringLiteral("MESSAGE");
-    message.share = 0.30;
     message.text = [](const AppNotification& n) { return n.body; };
     message.tooltip = [](const AppNotification& n) { return n.body; };
     Model::Column date;
     date.headerText = QStringLiteral("DATE");
-    date.share = 0.16;
     date.text = [](const AppNotification& n) { return isPlaceholder(n) ? QString() : dateText(n.createdAt); };
     Model::Column status;
     status.headerText = QStringLiteral("STATUS");
-    status.share = 0.09;
     status.text = [](const AppNotification& n) {
         return isPlaceholder(n) ? QString() : n.isRead ? QStringLiteral("Read") : QStringLiteral("Unread");
     };
     status.color = [](const AppNotification& n) { return n.isRead ? Material::grey600 : Material::orange; };
     status.weightOf = [](const AppNotification& n) { return n.isRead ? int(QFont::Normal) : int(QFont::Bold); };
     Model::Column action = Model::actionsCell();
-    action.share = 0.10;
     _model = new Model({type, title, message, date, status, action},
                        [](const AppNotification& n) {
                            if (isPlaceholder(n) || n.isRead)
@@ -237,7 +229,6 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent)
     _table->setObjectName(QStringLiteral("notificationsTable"));
     _table->setAccessibleName(QStringLiteral("Notifications"));
     _table->setModel(_model);
-    _table->setShareReserve(kShareReserve);
     _table->setWordWrap(true);
     panelCol->addWidget(_table, 1);
     auto* emptySpinner = new DotSpinner(theme.primary, 18);

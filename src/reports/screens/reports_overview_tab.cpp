@@ -86,8 +86,6 @@ ListTableView* overviewTable(const QString& name, const QString& title, const QS
     table->setAccessibleName(title);
     table->setModel(model);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table->horizontalHeader()->setMinimumSectionSize(110);
     table->setMinimumWidth(0);
     const int height = table->horizontalHeader()->sizeHint().height() + 52 * int(rows.size()) + 4;
     table->setFixedHeight(height);

@@ -681,8 +681,6 @@ QWidget* TenantStatementsTab::ledgerCard(const TenantStatementReport& statement)
         _table->setObjectName(QStringLiteral("ledgerTable"));
         _table->setModel(_ledger);
         _table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        _table->horizontalHeader()->setMinimumSectionSize(90);
         showRowButtons(_table, {QStringLiteral("view")}, QStringLiteral("ledgerView_"));
         col->addWidget(_table);
         _pager = new UnifiedTablePagination();

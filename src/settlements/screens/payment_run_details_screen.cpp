@@ -254,8 +254,6 @@ PaymentRunDetailsScreen::PaymentRunDetailsScreen(qint64 paymentRunId, QWidget* p
     _table->setAccessibleName(QStringLiteral("Schedule"));
     _table->setModel(_model);
     _table->setAlternatingRowColors(true);
-    _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    _table->horizontalHeader()->setMinimumSectionSize(90);
     _cards = new ListCardView();
     _cards->setObjectName(QStringLiteral("runScheduleCards"));
     _cards->setModel(_model);

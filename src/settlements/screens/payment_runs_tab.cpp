@@ -236,7 +236,6 @@ PaymentRunsTab::PaymentRunsTab(QWidget* parent) : QWidget(parent)
 
     ListTableView* table = _page->table();
     table->setAlternatingRowColors(true);
-    stretchColumns(table, {{5, 96}});
     showRowButtons(table, {QStringLiteral("view"), QStringLiteral("download")}, QStringLiteral("runRow"));
     _page->cards()->setItemDelegate(new AccentCardDelegate([this](int r) { return runCard(_model->row(r)); }, _page->cards()));
     connect(_model, &ColumnModelBase::rowActionRequested, this, &PaymentRunsTab::runAction);

@@ -107,7 +107,6 @@ QList<SettlementModel::Column> SettlementsTab::columns()
     Column actions = SettlementModel::keyedActionsCell(QStringLiteral("actions"));
     actions.headerUpper = false;
     actions.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    actions.width = 72;
     actions.text = [](const QJsonObject&) { return QStringLiteral("⋮"); };
     actions.tooltip = [](const QJsonObject&) { return QStringLiteral("Actions"); };
     actions.accessible = [](const QJsonObject& r) {
@@ -147,7 +146,6 @@ SettlementsTab::SettlementsTab(LandlordSettlementsController* controller, QWidge
 
     ListTableView* table = _page->table();
     table->setAlternatingRowColors(true);
-    stretchColumns(table, {{8, 72}});
     _page->cards()->setItemDelegate(new AccentCardDelegate([this](int row) { return settleCard(_model->row(row)); }, _page->cards()));
 
     if (controller) {

@@ -32,7 +32,7 @@ QString staffOrNa(const std::optional<QString>& v) { return v ? *v : QStringLite
 // The table's columns, headed by their translated keys in capitals; a card shows the name and the department, else the roles, else "Staff Member".
 QList<StaffTableModel::Column> staffColumns()
 {
-    StaffTableModel::Column staff{.headerKey = QStringLiteral("staff"), .width = 200};
+    StaffTableModel::Column staff{.headerKey = QStringLiteral("staff")};
     staff.text = [](const StaffListItem& r) {
         const QString name = r.displayName();
         return r.jobTitle ? name + QLatin1Char('\n') + *r.jobTitle : name;
@@ -42,8 +42,8 @@ QList<StaffTableModel::Column> staffColumns()
         return AvatarUtils::badgeIcon(r.displayName(), 36, 12);
     };
     staff.weight = QFont::DemiBold;
-    auto plain = [](const char* header, std::optional<QString> StaffListItem::*member, int width = 0) {
-        StaffTableModel::Column c{.headerKey = QLatin1String(header), .onCard = false, .width = width};
+    auto plain = [](const char* header, std::optional<QString> StaffListItem::*member) {
+        StaffTableModel::Column c{.headerKey = QLatin1String(header), .onCard = false};
         c.text = [member](const StaffListItem& r) { return staffOrNa(r.*member); };
         return c;
     };
@@ -54,8 +54,7 @@ QList<StaffTableModel::Column> staffColumns()
     status.text = [](const StaffListItem& r) { return FilterWidgets::statusChipText(r.status); };
     status.color = [](const StaffListItem& r) { return FilterWidgets::statusChipColor(r.status); };
     StaffTableModel::Column actions = StaffTableModel::keyedActionsCell(QStringLiteral("actions"));
-    actions.width = 120;
-    return {staff, plain("email", &StaffListItem::email, 180), plain("phone", &StaffListItem::phone),
+    return {staff, plain("email", &StaffListItem::email), plain("phone", &StaffListItem::phone),
             plain("role", &StaffListItem::roles), department, status, actions};
 }
 

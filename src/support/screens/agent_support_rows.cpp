@@ -30,13 +30,13 @@ QList<Model::Column> columns()
         const QString id = SupportCells::idText(r);
         return QStringLiteral("#") + (id.isEmpty() ? QStringLiteral("-") : id);
     };
-    Column subject{.headerText = QStringLiteral("Subject"), .width = 240};
+    Column subject{.headerText = QStringLiteral("Subject")};
     subject.text = [](const SupportTicketRow& r) { return SupportCells::text(r.json, "subject").value_or(QStringLiteral("-")); };
     subject.tooltip = [](const SupportTicketRow& r) { return SupportCells::text(r.json, "subject").value_or(QString()); };
     Column userType{.headerText = QStringLiteral("User Type"), .weight = QFont::DemiBold};
     userType.text = [](const SupportTicketRow& r) { return SupportCells::shoutText(SupportCells::userType(r)); };
     userType.color = [](const SupportTicketRow& r) { return SupportCells::userTypeColour(SupportCells::userType(r)); };
-    Column name{.headerText = QStringLiteral("Name"), .width = 160};
+    Column name{.headerText = QStringLiteral("Name")};
     name.text = agentQueueNameOf;
     Column assigned{.headerText = QStringLiteral("Assigned To")};
     assigned.text = [](const SupportTicketRow& r) {

@@ -35,7 +35,7 @@ QList<PortalSupportScreen::Model::Column> portalListColumns()
     namespace Cells = PortalSupportCells;
     Column code{.headerText = QStringLiteral("TICKET ID"), .weight = QFont::DemiBold};
     code.text = [](const QJsonObject& r) { return Cells::code(r); };
-    Column subject{.headerText = QStringLiteral("SUBJECT"), .width = 200};
+    Column subject{.headerText = QStringLiteral("SUBJECT")};
     subject.text = [](const QJsonObject& r) { return Cells::text(r, "subject").value_or(QStringLiteral("N/A")); };
     subject.tooltip = [](const QJsonObject& r) { return Cells::text(r, "subject").value_or(QString()); };
     Column type{.headerText = QStringLiteral("REQUEST TYPE")};

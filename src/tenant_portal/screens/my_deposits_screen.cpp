@@ -37,7 +37,7 @@ QList<MdModel::Column> mdColumns()
 {
     using Col = MdModel::Column;
     auto text = [](auto f) { return [f](const NumberedDeposit& r) { return f(r.deposit); }; };
-    Col number{.headerText = "#", .width = 40};
+    Col number{.headerText = "#"};
     number.text = [](const NumberedDeposit& r) { return QString::number(r.number); };
     number.onCard = false;
     Col property{.headerText = "Property", .weight = QFont::DemiBold};

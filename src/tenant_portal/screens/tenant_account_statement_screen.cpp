@@ -47,7 +47,6 @@ TenantAccountStatementScreen::TenantAccountStatementScreen(QWidget* parent)
     _page->setToolbar(buildFilterRow());
     _page->setNarrowToolbar(buildNarrowAccount());
     // The description keeps its width and wraps.
-    sizeColumns({{2, 320}});
     _page->table()->setWordWrap(true);
 
     if (TenantBillingList* l = list()) {

@@ -138,7 +138,6 @@ QList<TenantBillingModel::Column> TenantBillingSectionScreen::columns(TenantBill
     case TenantBillingSection::account: break;
     }
     Column description = billingText(QStringLiteral("Description"), billingField("description"));
-    description.width = 320;
     return {billingText(QStringLiteral("Date"),
                         [](const QJsonObject& r) { return formatDateTime(r.value(QStringLiteral("created_at"))); }),
             billingText(QStringLiteral("Entry Type"), billingWord("entry_type")),
@@ -178,7 +177,6 @@ TenantBillingSectionScreen::TenantBillingSectionScreen(TenantBillingSection sect
     place(new ListPageScaffold(o, _model, static_cast<PagedListBase*>(_list.data()), this));
     _page->setTitleWidget(buildTitleWidget());
 
-    sizeColumns({});
     QStringList keys;
     for (const RowAction& a : billingActionsOf(section))
         keys << a.key;
@@ -198,13 +196,6 @@ TenantBillingSectionScreen::TenantBillingSectionScreen(TenantBillingSection sect
 }
 
 TenantBillingSectionScreen::~TenantBillingSectionScreen() = default;
-
-void TenantBillingSectionScreen::sizeColumns(QList<QPair<int, int>> fixed)
-{
-    if (const int actions = _model->actionsColumn(); actions >= 0)
-        fixed.append({actions, 48 * int(billingActionsOf(_section).size()) + 24});
-    stretchColumns(_page->table(), fixed);
-}
 
 QWidget* TenantBillingSectionScreen::buildTitleWidget()
 {

@@ -37,7 +37,6 @@ protected:
     // Page 1 of the section with reset (Refresh, Refresh statement, a new page).
     QCoro::Task<void> refresh();
     // Stretches every column but `fixed` and the actions column.
-    void sizeColumns(QList<QPair<int, int>> fixed);
     TenantBillingList* list() const { return _list.data(); }
     QHBoxLayout* titleRow() const { return _titleRow; }
     PlainLabel* titleLabel() const { return _titleLabel; }

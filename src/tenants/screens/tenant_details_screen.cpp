@@ -131,7 +131,7 @@ QList<TenantRowModel::Column> billColumns()
     TenantRowModel::Column type{.headerText = QStringLiteral("Type")};
     type.text = [](const QJsonObject& r) { return tdt::billTypeText(r, QStringLiteral("-")); };
     type.cardText = [](const QJsonObject& r) { return tdt::billTypeText(r, QStringLiteral("Bill")); };
-    TenantRowModel::Column description{.headerText = QStringLiteral("Description"), .onCard = false, .width = 220};
+    TenantRowModel::Column description{.headerText = QStringLiteral("Description"), .onCard = false};
     description.text = [](const QJsonObject& r) { return tdt::billDescriptionText(r); };
     TenantRowModel::Column property{.headerText = QStringLiteral("Property"), .onCard = true};
     property.text = [](const QJsonObject& r) {
@@ -192,7 +192,7 @@ QList<TenantRowModel::Column> accountColumns()
     TenantRowModel::Column reference{.headerText = QStringLiteral("Reference")};
     reference.text = [](const QJsonObject& r) { return tdt::referenceText(r, false); };
     reference.cardText = [](const QJsonObject& r) { return tdt::referenceText(r, true); };
-    TenantRowModel::Column description{.headerText = QStringLiteral("Description"), .width = 280};
+    TenantRowModel::Column description{.headerText = QStringLiteral("Description")};
     description.text = [](const QJsonObject& r) {
         const QJsonValue d = r.value(QStringLiteral("description"));
         return tdt::isAbsent(d) ? QStringLiteral("\u2014") : tdt::textOf(d);
@@ -231,7 +231,7 @@ std::optional<QString> tdLeaseStatus(const QJsonObject& lease)
 
 QList<TenantRowModel::Column> leaseColumns()
 {
-    TenantRowModel::Column place{.headerText = QStringLiteral("Property / Unit"), .width = 220};
+    TenantRowModel::Column place{.headerText = QStringLiteral("Property / Unit")};
     place.text = [](const QJsonObject& l) {
         return tdNaOrText(l, "property_name") + QStringLiteral("\n") + QStringLiteral("Unit: ") + tdNaOrText(l, "unit_label");
     };

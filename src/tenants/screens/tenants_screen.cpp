@@ -38,7 +38,7 @@ QString tnOr(const std::optional<QString>& v) { return v ? *v : QStringLiteral("
 // The table's columns; a card shows the name over the occupation ("Tenant").
 QList<TenantTableModel::Column> tenantColumns()
 {
-    TenantTableModel::Column tenant{.headerText = QStringLiteral("TENANT"), .width = 150};
+    TenantTableModel::Column tenant{.headerText = QStringLiteral("TENANT")};
     tenant.text = [](const TenantListItem& r) {
         const QString email = r.email.value_or(QString());
         return email.isEmpty() ? r.displayName() : r.displayName() + QLatin1Char('\n') + email;
@@ -48,8 +48,8 @@ QList<TenantTableModel::Column> tenantColumns()
         return AvatarUtils::badgeIcon(r.displayName(), 36, 0, UiKit::icon(QStringLiteral("user"), QStringLiteral("user"), Qt::white, 20));
     };
     tenant.weight = QFont::DemiBold;
-    auto plain = [](const char* header, std::optional<QString> TenantListItem::*field, int width = 0) {
-        TenantTableModel::Column c{.headerText = QString::fromLatin1(header), .onCard = false, .width = width};
+    auto plain = [](const char* header, std::optional<QString> TenantListItem::*field) {
+        TenantTableModel::Column c{.headerText = QString::fromLatin1(header), .onCard = false};
         c.text = [field](const TenantListItem& r) { return tnOr(r.*field); };
         return c;
     };
@@ -66,7 +66,7 @@ QList<TenantTableModel::Column> tenantColumns()
     return {tenant,
             plain("CODE", &TenantListItem::tenantCode),
             plain("PHONE", &TenantListItem::phone),
-            plain("EMAIL", &TenantListItem::email, 170),
+            plain("EMAIL", &TenantListItem::email),
             occupation,
             status,
             TenantTableModel::actionsCell(QStringLiteral("ACTIONS"))};

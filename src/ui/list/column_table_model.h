@@ -46,12 +46,6 @@ public:
     virtual QList<RowAction> rowActions(int row) const = 0;
     // The column whose text heads a card.
     virtual int cardTitleColumn() const { return 0; }
-    // The column's share of the table's width (ListTableView::setShareReserve); 0: none.
-    virtual double columnShare(int column) const
-    {
-        Q_UNUSED(column);
-        return 0;
-    }
 
     void requestRowAction(int row, const QString& key) { Q_EMIT rowActionRequested(row, key); }
 
@@ -78,7 +72,6 @@ public:
         bool onCard = true;   // shown as a label/value pair on narrow cards
         bool actions = false; // the row's actions cell
         int width = 0;        // preferred width, 0: fit the text
-        double share = 0;     // a share of the table's width instead (0.22: 22 %); 0: width or fit
         std::function<int(const Row&)> weightOf{}; // the text's weight per row; none: `weight`
         QString cardLabel{};  // card label; the header's text when empty
         std::function<QVariant(const Row&)> value{}; // ValueRole; none: no value
@@ -163,10 +156,6 @@ public:
     const QList<Column>& columns() const { return _columns; }
     // Each row's background across its cells (an unread row's tint); invalid: none.
     void setRowBackground(std::function<QColor(const Row&)> background) { _background = std::move(background); }
-    double columnShare(int column) const override
-    {
-        return column >= 0 && column < _columns.size() ? _columns.at(column).share : 0;
-    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_rows.size()); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_columns.size()); }

@@ -8,6 +8,7 @@
 #include "ui/widgets/entry_colour_menu.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/elision_report.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -28,6 +29,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -149,6 +151,17 @@ QMenu* rowActionsMenu(QWidget* parent, const QList<RowAction>& actions, std::fun
 }
 
 namespace {
+// A pill's text and what lies round it: 10 px inside the pill on each side, 4 px outside.
+constexpr int kPillPadding = 28;
+
+QFont pillFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPixelSize(12);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
 QFont columnSubTextFont(const QFont& base)
 {
     QFont f = base;
@@ -193,10 +206,37 @@ void ColumnSpecDelegate::initStyleOption(QStyleOptionViewItem* option, const QMo
 
 QSize ColumnSpecDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // Buttons placed in the cell stand for its text: the buttons alone ask for room.
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget); view && view->indexWidget(index))
+        return {0, kRowHeight};
+    const bool pill = index.data(ColumnModelBase::BadgeRole).toBool() || index.data(ColumnModelBase::ActionsCellRole).toBool();
+    if (!pill && index.data(ColumnModelBase::SubTextRole).toString().isEmpty() && !index.data(Qt::SizeHintRole).isValid()) {
+        // A plain cell is measured as the style draws it (one pass over the row's data: a fit measures many).
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const int lines = int(o.text.count(QChar::LineSeparator) + o.text.count(QLatin1Char('\n'))) + 1;
+        const int high = std::max(lines * o.fontMetrics.height(),
+                                  o.features & QStyleOptionViewItem::HasDecoration ? o.decorationSize.height() : 0);
+        return {plainCellWidth(o), high + 2};
+    }
     QSize size = QStyledItemDelegate::sizeHint(option, index);
+    // A pill (a badge, the actions' word) is drawn in its own type with its padding round the text.
+    if (index.data(ColumnModelBase::BadgeRole).toBool() ||
+        (index.data(ColumnModelBase::ActionsCellRole).toBool() && index.data(ColumnModelBase::SubTextRole).toString().isEmpty())) {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty())
+            size.setWidth(std::max(size.width(), QFontMetrics(pillFont(option.font)).horizontalAdvance(text) + kPillPadding));
+        return size;
+    }
     const QString sub = index.data(ColumnModelBase::SubTextRole).toString();
-    if (!sub.isEmpty())
-        size.setWidth(std::max(size.width(), QFontMetrics(columnSubTextFont(option.font)).horizontalAdvance(sub) + 16));
+    if (!sub.isEmpty()) {
+        // Both lines are drawn 8 px in from the cell's sides.
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const int top = QFontMetrics(o.font).horizontalAdvance(index.data(Qt::DisplayRole).toString());
+        const int bottom = QFontMetrics(columnSubTextFont(option.font)).horizontalAdvance(sub);
+        size.setWidth(std::max(size.width(), std::max(top, bottom) + 16));
+    }
     return size;
 }
 
@@ -225,6 +265,11 @@ void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setPen(ink.isValid() ? ink : option.palette.color(QPalette::Text));
         painter->drawText(QRect(area.left(), y, area.width(), top.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           top.elidedText(text, Qt::ElideRight, area.width()));
+        if (ElisionReport::listening()) {
+            const int wanted = std::max(top.horizontalAdvance(text), bottom.horizontalAdvance(sub));
+            if (wanted > area.width())
+                reportCut(option, index, ElisionReport::Kind::Cell, text + QLatin1Char('\n') + sub, area.width(), wanted + 16);
+        }
         painter->setFont(subFont);
         painter->setPen(Material::grey600);
         painter->drawText(QRect(area.left(), y + top.height() + 2, area.width(), bottom.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -236,6 +281,22 @@ void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget); view && view->indexWidget(index))
         return;
     if (!index.data(ColumnModelBase::BadgeRole).toBool() && !index.data(ColumnModelBase::ActionsCellRole).toBool()) {
+        if (ElisionReport::listening()) {
+            QStyleOptionViewItem o = option;
+            initStyleOption(&o, index);
+            const QWidget* widget = option.widget;
+            const QStyle* style = widget ? widget->style() : QApplication::style();
+            // The style elides within the text's rectangle less its margins.
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &o, widget).width() - 2 * margin;
+            const qreal widest = widestLine(o);
+            const int wanted = option.rect.width() - room + int(std::ceil(widest));
+            if (widest > room) {
+                QString text = o.text;
+                reportCut(option, index, ElisionReport::Kind::Cell, text.replace(QChar::LineSeparator, QLatin1Char('\n')),
+                          option.rect.width(), wanted);
+            }
+        }
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -246,9 +307,7 @@ void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         color = actions ? Material::blue : option.palette.color(QPalette::Text);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QFont f = option.font;
-    f.setPixelSize(12);
-    f.setWeight(QFont::DemiBold);
+    const QFont f = pillFont(option.font);
     painter->setFont(f);
     const QFontMetrics fm(f);
     const int w = std::min(option.rect.width() - 8, fm.horizontalAdvance(text) + 20);
@@ -266,12 +325,64 @@ void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     path.addRoundedRect(pill, h / 2.0, h / 2.0);
     painter->fillPath(path, tint);
     painter->setPen(color);
-    painter->drawText(pill, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, pill.width() - 12));
+    const QString shown = fm.elidedText(text, Qt::ElideRight, pill.width() - 12);
+    painter->drawText(pill, Qt::AlignCenter, shown);
     painter->restore();
+    if (shown != text && ElisionReport::listening())
+        reportCut(option, index, actions ? ElisionReport::Kind::Cell : ElisionReport::Kind::Chip, text, option.rect.width(),
+                  fm.horizontalAdvance(text) + kPillPadding);
+}
+
+qreal ColumnSpecDelegate::widestLine(const QStyleOptionViewItem& o)
+{
+    // Measured in fractions of a pixel: the style elides a text a fraction too wide.
+    const QFontMetricsF metrics(o.font);
+    QString text = o.text;
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    qreal widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+int ColumnSpecDelegate::plainCellWidth(const QStyleOptionViewItem& o)
+{
+    const QWidget* widget = o.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    // The style lays a cell out as its icon and its text, each with a margin
+    // on both sides, and draws a text of several lines (a name over its
+    // e-mail) line by line.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const int icon = o.features & QStyleOptionViewItem::HasDecoration ? o.decorationSize.width() + 2 * margin : 0;
+    if (o.text.isEmpty())
+        return icon;
+    return icon + int(std::ceil(widestLine(o))) + 1 + 2 * margin;
+}
+
+void ColumnSpecDelegate::reportCut(const QStyleOptionViewItem& option, const QModelIndex& index, ElisionReport::Kind kind,
+                                   const QString& text, int room, int wanted)
+{
+    ElisionReport::report({.widget = option.widget, .kind = kind, .text = text, .row = index.row(), .column = index.column(),
+                           .room = room, .wanted = wanted});
+}
+
+void ListHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    if (!ElisionReport::listening() || !model())
+        return;
+    const int wanted = sectionSizeFromContents(logicalIndex).width();
+    if (wanted > rect.width())
+        ElisionReport::report({.widget = parentWidget(), .kind = ElisionReport::Kind::Heading,
+                               .text = model()->headerData(logicalIndex, orientation()).toString(), .column = logicalIndex,
+                               .room = rect.width(), .wanted = wanted});
 }
 
 ListTableView::ListTableView(QWidget* parent) : QTableView(parent)
 {
+    auto* heading = new ListHeaderView(this);
+    heading->setSectionsClickable(true);
+    setHorizontalHeader(heading);
     setObjectName(QStringLiteral("listTable"));
     setItemDelegate(new ColumnSpecDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -288,7 +399,8 @@ ListTableView::ListTableView(QWidget* parent) : QTableView(parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     horizontalHeader()->setMinimumHeight(kRowHeight);
-    horizontalHeader()->setStretchLastSection(true);
+    // The fit fills the width itself, giving what is spare to the text columns.
+    horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setHighlightSections(false);
     // Fitting a column to its texts measures this many rows around the visible
     // ones (Qt's default is 1000 per column on every reset): a page of a server
@@ -312,25 +424,7 @@ void ListTableView::setModel(QAbstractItemModel* model)
             setColumnWidth(c, hint.width());
     }
     // The widths follow the texts when no width is given.
-    auto fit = [this] {
-        ColumnModelBase* m = columnModel();
-        if (!m)
-            return;
-        if (_shareReserve < 0) {
-            fitColumns();
-            return;
-        }
-        for (int c = 0; c < m->columnCount(); ++c) {
-            if (_shareReserve >= 0 && m->columnShare(c) > 0)
-                continue;
-            const QVariant hint = m->rowCount() ? m->data(m->index(0, c), Qt::SizeHintRole) : QVariant();
-            if (hint.toSize().width() > 0)
-                setColumnWidth(c, hint.toSize().width());
-            else
-                resizeColumnToContents(c);
-        }
-        applyShares();
-    };
+    auto fit = [this] { fitColumns(); };
     connect(model, &QAbstractItemModel::modelReset, this, fit);
     connect(model, &QAbstractItemModel::rowsInserted, this, fit);
     fit();
@@ -387,10 +481,25 @@ void ListTableView::scrollContentsBy(int dx, int dy)
     placeLoadingRow();
 }
 
+void ListTableView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    // A style sheet's type arrives when the table is polished: the texts measure anew.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitColumns();
+}
+
+bool ListTableView::event(QEvent* event)
+{
+    const bool handled = QTableView::event(event);
+    if (event->type() == QEvent::Polish)
+        fitColumns();
+    return handled;
+}
+
 void ListTableView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
-    applyShares();
     fitColumns();
     placeLoadingRow();
 }
@@ -402,101 +511,116 @@ bool keepsContentWhole(const QAbstractItemView* view, const QModelIndex& index)
            view->itemDelegateForColumn(index.column()) != nullptr;
 }
 
-void ListTableView::setFillsWidth(bool fill)
-{
-    _fill = fill;
-    fitColumns();
-}
+namespace {
+// What a column holds, for sharing the width.
+enum class ColumnKind { Fixed, Actions, Whole, ShortText, Text };
+} // namespace
 
 void ListTableView::fitColumns()
 {
     ColumnModelBase* m = columnModel();
-    if (!m || _shareReserve >= 0 || _fitting)
+    if (!m || _fitting)
         return;
-    // Up to this wide a column counts as short (a date, a code) and stays whole.
+    // Up to this wide a text column counts as short (a date, a code) and stays whole.
     constexpr int kShortColumn = 110;
     constexpr int kTextFloor = 72;
     _fitting = true;
     QHeaderView* header = horizontalHeader();
     const int n = m->columnCount();
-    QList<int> natural(n, 0), floor(n, 0);
-    QList<bool> fixed(n, false), grows(n, false), text(n, false);
+    QList<int> natural(n, 0), floor(n, 0), cellsOf(n, 0);
+    QList<ColumnKind> kind(n, ColumnKind::Fixed);
     // No section is drawn narrower than this, whatever is asked of it.
     const int least = header->minimumSectionSize();
     int total = 0;
     for (int c = 0; c < n; ++c) {
         if (isColumnHidden(c))
             continue;
-        if (header->sectionResizeMode(c) == QHeaderView::Stretch) {
-            // A page that spread its columns evenly: they fill the width from their content instead.
+        // A column spread by hand is fitted like the others: all stay resizable.
+        if (header->sectionResizeMode(c) == QHeaderView::Stretch)
             header->setSectionResizeMode(c, QHeaderView::Interactive);
-            _fill = true;
-        }
-        const QModelIndex first = m->index(0, c);
         if (header->sectionResizeMode(c) != QHeaderView::Interactive) {
-            fixed[c] = true;
             natural[c] = floor[c] = columnWidth(c);
             total += natural[c];
             continue;
         }
-        // A width the column gives is where it starts; a status or figure still gets its whole content.
+        const QModelIndex first = m->index(0, c);
         const int given = first.isValid() ? first.data(Qt::SizeHintRole).toSize().width() : 0;
         const int cells = sizeHintForColumn(c);
         const int heading = header->sectionSizeHint(c);
         const int content = std::max(cells, heading);
-        const bool whole = (first.isValid() && keepsContentWhole(this, first)) || content <= kShortColumn;
-        natural[c] = given > 0 ? (whole ? std::max(given, content) : given) : content;
-        // What a column keeps when room is short: a whole column its cells (its
-        // heading may lose a little of its end), a text column a few words.
-        floor[c] = whole ? std::min(natural[c], std::max(cells, std::min(heading, cells + 8)))
-                         : std::min(natural[c], kTextFloor);
-        natural[c] = std::max(natural[c], least);
-        floor[c] = std::max(floor[c], least);
-        text[c] = !whole;
-        grows[c] = given == 0 && !(first.isValid() && first.data(ColumnModelBase::ActionsCellRole).toBool());
-        // What the columns start from is what they add up to, a given width included.
+        const bool actions = first.isValid() && first.data(ColumnModelBase::ActionsCellRole).toBool();
+        if (actions)
+            kind[c] = ColumnKind::Actions;
+        else if (first.isValid() && keepsContentWhole(this, first))
+            kind[c] = ColumnKind::Whole;
+        else
+            kind[c] = content <= kShortColumn ? ColumnKind::ShortText : ColumnKind::Text;
+        const bool text = kind[c] == ColumnKind::Text;
+        natural[c] = std::max(given > 0 && text ? given : content, least);
+        // What a column keeps when room is short: a text column its heading
+        // (or a few words), any other its content and its heading.
+        floor[c] = text ? std::min(natural[c], std::max(heading, kTextFloor)) : natural[c];
+        cellsOf[c] = std::max(cells, least);
         total += natural[c];
     }
     const int room = viewport()->width();
     QList<int> widths = natural;
-    if (total > room) {
-        // Too wide: the long texts give up width, each in proportion to what it can give.
-        int give = 0;
+    // Takes up to `want` pixels from the columns `from` admits, each down to
+    // `low(c)` and in proportion to what it can give; answers what it took.
+    auto giveUp = [&](int want, const std::function<bool(int)>& from, const std::function<int(int)>& low) {
+        int can = 0;
         for (int c = 0; c < n; ++c)
-            give += natural[c] - floor[c];
-        const int take = std::min(total - room, give);
+            if (from(c))
+                can += std::max(0, widths[c] - low(c));
+        const int take = std::min(want, can);
         int taken = 0;
-        for (int c = 0; c < n && give > 0; ++c) {
-            const int part = int(qint64(natural[c] - floor[c]) * take / give);
-            widths[c] -= part;
-            taken += part;
-        }
+        for (int c = 0; c < n && can > 0; ++c)
+            if (from(c)) {
+                const int part = int(qint64(std::max(0, widths[c] - low(c))) * take / can);
+                widths[c] -= part;
+                taken += part;
+            }
         for (int c = n - 1; c >= 0 && taken < take; --c)
-            if (widths[c] > floor[c]) {
-                const int more = std::min(widths[c] - floor[c], take - taken);
+            if (from(c) && widths[c] > low(c)) {
+                const int more = std::min(widths[c] - low(c), take - taken);
                 widths[c] -= more;
                 taken += more;
             }
-        // Still too wide at their floors: the text columns give up their last
-        // words (the whole text stays in the tooltip) before the table scrolls.
-        int still = total - room - taken;
-        for (int c = n - 1; c >= 0 && still > 0; --c)
-            if (text[c] && !fixed[c] && widths[c] > least) {
-                const int more = std::min(widths[c] - least, still);
-                widths[c] -= more;
-                still -= more;
-            }
-    } else if (_fill && total < room) {
-        int base = 0;
+        return taken;
+    };
+    const auto isText = [&](int c) { return kind[c] == ColumnKind::Text; };
+    if (total > room) {
+        // Too wide: the long texts give up width first, down to their headings
+        // (a few words at least); then the other columns their headings' ends;
+        // then the texts their last words (the whole text stays in the
+        // tooltip); only then does the table scroll.
+        int over = total - room;
+        over -= giveUp(over, isText, [&](int c) { return floor[c]; });
+        over -= giveUp(over, [&](int c) { return kind[c] == ColumnKind::Whole || kind[c] == ColumnKind::ShortText; },
+                       [&](int c) { return cellsOf[c]; });
+        giveUp(over, isText, [&](int) { return least; });
+    } else if (total < room) {
+        // Room to spare: it goes to the long texts (names, descriptions,
+        // addresses), else to the short ones, else to every column but the actions.
+        QList<bool> takes(n, false);
+        for (const auto& admits : {std::function<bool(int)>(isText),
+                                  std::function<bool(int)>([&](int c) { return kind[c] == ColumnKind::ShortText; }),
+                                  std::function<bool(int)>([&](int c) { return kind[c] == ColumnKind::Whole; })}) {
+            for (int c = 0; c < n; ++c)
+                takes[c] = !isColumnHidden(c) && admits(c);
+            if (takes.contains(true))
+                break;
+        }
+        qint64 base = 0;
         for (int c = 0; c < n; ++c)
-            if (grows[c] && !fixed[c])
+            if (takes[c])
                 base += natural[c];
         const int spare = room - total;
         int given = 0;
         int last = -1;
         for (int c = 0; c < n && base > 0; ++c)
-            if (grows[c] && !fixed[c]) {
-                const int part = int(qint64(natural[c]) * spare / base);
+            if (takes[c]) {
+                const int part = int(natural[c] * spare / base);
                 widths[c] += part;
                 given += part;
                 last = c;
@@ -505,7 +629,7 @@ void ListTableView::fitColumns()
             widths[last] += spare - given;
     }
     for (int c = 0; c < n; ++c)
-        if (!isColumnHidden(c) && !fixed[c] && columnWidth(c) != widths[c])
+        if (!isColumnHidden(c) && kind[c] != ColumnKind::Fixed && columnWidth(c) != widths[c])
             setColumnWidth(c, widths[c]);
     _fitting = false;
 }
@@ -539,23 +663,6 @@ bool ListTableView::viewportEvent(QEvent* event)
         }
     }
     return QTableView::viewportEvent(event);
-}
-
-void ListTableView::setShareReserve(int reserve)
-{
-    _shareReserve = reserve;
-    applyShares();
-}
-
-void ListTableView::applyShares()
-{
-    ColumnModelBase* m = columnModel();
-    if (!m || _shareReserve < 0)
-        return;
-    const int room = std::max(0, width() - _shareReserve);
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (const double share = m->columnShare(c); share > 0)
-            setColumnWidth(c, int(room * share));
 }
 
 void ListTableView::keyPressEvent(QKeyEvent* event)
@@ -1005,7 +1112,7 @@ void stretchColumns(ListTableView* table, const QList<QPair<int, int>>& fixed)
         header->setSectionResizeMode(column, QHeaderView::Fixed);
         table->setColumnWidth(column, width);
     }
-    table->setFillsWidth(true);
+    table->fitColumns();
 }
 
 bool showPlainItemTip(QAbstractItemView* view, QHelpEvent* event)

@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
+#include <QHeaderView>
 #include <QTableView>
+
+#include "ui/widgets/elision_report.h"
 
 #include <functional>
 
@@ -64,6 +67,24 @@ public:
 protected:
     // The view draws the focused row whole; no cell draws a focus frame of its own.
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    // The width a plain text cell needs to draw its text whole (`o` initialised for the cell).
+    static int plainCellWidth(const QStyleOptionViewItem& o);
+    // The widest line of the cell's text, in its type.
+    static qreal widestLine(const QStyleOptionViewItem& o);
+    // Tells the elision report of a cell's text drawn cut.
+    static void reportCut(const QStyleOptionViewItem& option, const QModelIndex& index, ElisionReport::Kind kind,
+                          const QString& text, int room, int wanted);
+};
+
+// A list table's column headings: as Qt draws them, each heading it cuts
+// short told to the elision report.
+class ListHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit ListHeaderView(QWidget* parent = nullptr) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };
 
 // Paints the keyboard mark of a list's current row over what its delegates
@@ -88,19 +109,18 @@ public:
     // first cell, the rows already shown staying above it.
     void setLoadingRow(bool shown);
     QWidget* loadingRow() const { return _loadingRow; }
-    // Columns with a share take it of max(0, width - reserve), following the table's width.
-    void setShareReserve(int reserve);
-    // Shares the table's width between the columns (unless the page gave
-    // shares): each starts at its content's width (a width the column gives,
-    // the buttons placed in its cells); when they do not fit, the long text
-    // columns give up width down to their header, elided with their whole
-    // text as tooltip, while status, badge, number, action and short columns
-    // keep their content whole. With `fill` (a page that spread its columns)
-    // the room left over goes to the columns; else the last column takes it.
-    // Columns a page made Fixed keep their width. Runs on every resize and
-    // every change of the rows.
+    // Shares the table's width between the columns, the one rule of every
+    // table: each is as wide as its heading and its content (the texts of at
+    // most 100 rows around the visible ones, the buttons placed in its cells).
+    // Room to spare goes to the long text columns (names, descriptions,
+    // e-mails), never to the actions. When they do not fit, the long texts
+    // give up width down to their headings (elided, their whole text a plain
+    // tooltip), then the other columns the ends of their headings, then the
+    // texts more; status, badge, figure, actions and short columns keep their
+    // content whole, and only then does the table scroll sideways. Columns a
+    // page made Fixed keep their width; every column stays resizable by hand
+    // until the next fit. Runs on every resize and every change of the rows.
     void fitColumns();
-    void setFillsWidth(bool fill);
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -109,6 +129,8 @@ protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -118,10 +140,7 @@ protected:
 private:
     void placeLoadingRow();
     QWidget* _loadingRow = nullptr;
-    int _shareReserve = -1;
-    bool _fill = false;
     bool _fitting = false;
-    void applyShares();
 };
 
 // A column keeps its content whole (never elided by fitColumns): a badge,

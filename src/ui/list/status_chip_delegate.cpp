@@ -1,6 +1,7 @@
 #include "ui/list/status_chip_delegate.h"
 
 #include "ui/list/column_table_model.h"
+#include "ui/widgets/elision_report.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +11,8 @@ namespace {
 
 constexpr int kChipDot = 6;
 constexpr int kChipPadding = 10;
+// Room over the text's advance: a text measured to the pixel may still be elided by its fraction.
+constexpr int kTextSlack = 2;
 
 QFont statusChipFont(const QFont& base)
 {
@@ -47,7 +50,7 @@ void StatusChipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setFont(f);
     const QFontMetrics fm(f);
     const int h = fm.height() + 8;
-    const int w = std::min(option.rect.width() - 8, fm.horizontalAdvance(text) + kChipDot + 6 + 2 * kChipPadding);
+    const int w = std::min(option.rect.width() - 8, fm.horizontalAdvance(text) + kTextSlack + kChipDot + 6 + 2 * kChipPadding);
     const QRectF pill(option.rect.left() + 4, option.rect.center().y() - h / 2.0, w, h);
     QPainterPath path;
     path.addRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), h / 2.0, h / 2.0);
@@ -65,7 +68,12 @@ void StatusChipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(textColour);
     const QRectF label(pill.left() + kChipPadding + kChipDot + 6, pill.top(), pill.width() - 2 * kChipPadding - kChipDot - 6,
                        pill.height());
-    painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, int(label.width())));
+    const QString shown = fm.elidedText(text, Qt::ElideRight, int(label.width()));
+    painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    if (shown != text && ElisionReport::listening())
+        ElisionReport::report({.widget = option.widget, .kind = ElisionReport::Kind::Chip, .text = text,
+                               .row = index.row(), .column = index.column(), .room = option.rect.width(),
+                               .wanted = sizeHint(option, index).width()});
     painter->restore();
 }
 
@@ -73,6 +81,7 @@ QSize StatusChipDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 {
     const QFontMetrics fm(statusChipFont(option.font));
     const QSize base = QStyledItemDelegate::sizeHint(option, index);
-    return {std::max(base.width(), fm.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + kChipDot + 6 + 2 * kChipPadding + 8),
+    return {std::max(base.width(), fm.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + kTextSlack + kChipDot + 6 +
+                                       2 * kChipPadding + 8),
             base.height()};
 }

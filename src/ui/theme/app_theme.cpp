@@ -147,8 +147,9 @@ QString AppTheme::styleSheet() const
              .arg(css(inputFocusedBorder));
     s += QStringLiteral("QLineEdit[error=\"true\"], QTextEdit[error=\"true\"], QComboBox[error=\"true\"] { border: 1px solid %1; }")
              .arg(css(inputErrorBorder));
+    // A heading's text starts where its cells' text does, so it stands over its column.
     s += QStringLiteral("QHeaderView::section { background: transparent; color: %1; font-size: 11px; font-weight: 600;"
-                        " letter-spacing: 0.5px; border: none; border-bottom: 1px solid %2; padding: 0 20px; min-height: 52px; }")
+                        " letter-spacing: 0.5px; border: none; border-bottom: 1px solid %2; padding: 0 4px; min-height: 52px; }")
              .arg(css(tableHeadingText), css(divider));
     s += QStringLiteral("QTableView { color: %1; font-size: 13px; font-weight: 500; gridline-color: %2; border: none; }")
              .arg(css(tableCellText), css(divider));

@@ -1,5 +1,7 @@
 #include "ui/widgets/elided_label.h"
 
+#include "ui/widgets/elision_report.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QTextLayout>
@@ -100,4 +102,12 @@ void ElidedLabel::changeEvent(QEvent* event)
         _laidOutWidth = -1;
         relayout();
     }
+}
+
+void ElidedLabel::paintEvent(QPaintEvent* event)
+{
+    if (_elided && ElisionReport::listening())
+        ElisionReport::report({.widget = this, .kind = ElisionReport::Kind::Label, .text = _fullText,
+                               .room = contentsRect().width(), .wanted = sizeHint().width()});
+    PlainLabel::paintEvent(event);
 }

@@ -1,5 +1,7 @@
 #include "ui/widgets/plain_label.h"
 
+#include "ui/widgets/elision_report.h"
+
 #include "ui/theme/app_fonts.h"
 
 #include <QTextDocument>
@@ -143,6 +145,9 @@ void PlainLabel::paintEvent(QPaintEvent* event)
     p.setFont(shown);
     const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     const QString drawn = elide ? QFontMetrics(shown).elidedText(text(), Qt::ElideRight, room.width()) : text();
+    if (elide && ElisionReport::listening())
+        ElisionReport::report({.widget = this, .kind = ElisionReport::Kind::Label, .text = text(), .room = room.width(),
+                               .wanted = QFontMetrics(shown).horizontalAdvance(text())});
     style()->drawItemText(&p, room, int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(), isEnabled(),
                           drawn, foregroundRole());
 }

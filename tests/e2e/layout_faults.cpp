@@ -1,16 +1,17 @@
 #include "e2e/layout_faults.h"
 
 #include "ui/list/column_table_model.h"
+#include "ui/widgets/elision_report.h"
 #include "ui/responsive.h"
 #include "ui/widgets/section_app_bar.h"
-
-#include "ui/widgets/elision_report.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QAbstractItemDelegate>
-#include <QAbstractScrollArea>
+#include <QStyle>
+#include <QSet>
 #include <QBoxLayout>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,8 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSet>
-#include <QStyle>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTextDocument>
@@ -535,6 +534,60 @@ QRect shownPart(const QWidget* w, const QWidget* root)
             break;
     }
     return shown;
+}
+
+} // namespace
+
+QStringList dialogFaults(QWidget* dialog, const LayoutRules& rules, bool scrolledButtons)
+{
+    if (!dialog || !dialog->isVisible())
+        return {};
+    QStringList faults = layoutFaults(dialog, rules);
+    const QRect room = dialog->rect().adjusted(-kSlack, -kSlack, kSlack, kSlack);
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || (rules.intended && rules.intended(w)))
+            continue;
+        const bool scrolled = underScrolledView(w, dialog);
+        const QRect at = placeIn(w, dialog);
+        if (!scrolled && !room.contains(at))
+            faults << describeWidget(w, dialog) + QStringLiteral(" lies outside the dialog (%1 in %2)").arg(rect(at), rect(dialog->rect()));
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (!button || (scrolled && !scrolledButtons))
+            continue;
+        const QRect shown = shownPart(w, dialog);
+        if (shown.width() < at.width() - kSlack || shown.height() < at.height() - kSlack)
+            faults << describeWidget(w, dialog) +
+                          QStringLiteral(" is not whole: %1 of %2 shows").arg(rect(shown.translated(-at.topLeft())), rect(QRect(QPoint(), at.size())));
+    }
+    return faults;
+}
+
+QString errorOutOfSight(QWidget* dialog)
+{
+    if (!dialog)
+        return {};
+    QLabel* first = nullptr;
+    QPoint firstAt;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().trimmed().isEmpty() || !label->objectName().endsWith(QLatin1String("Error")))
+            continue;
+        const QPoint at = label->mapTo(dialog, QPoint(0, 0));
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+            first = label;
+            firstAt = at;
+        }
+    }
+    if (!first)
+        return {};
+    const QRect at = placeIn(first, dialog);
+    const QRect shown = shownPart(first, dialog);
+    if (shown.height() >= at.height() - kSlack && shown.width() >= at.width() - kSlack)
+        return {};
+    return QStringLiteral("\"%1\" (%2) is out of sight: %3 of %4 shows")
+        .arg(first->text(), describeWidget(first, dialog), rect(shown), rect(at));
+}
+
+namespace {
 
 constexpr int kMeasuredRows = 60;
 // A text column keeps a few words when room is short, however short its heading.
@@ -677,27 +730,6 @@ QString labelCutFault(const QWidget* label, const ElisionReport::Cut& cut)
 
 } // namespace
 
-QStringList dialogFaults(QWidget* dialog, const LayoutRules& rules, bool scrolledButtons)
-{
-    if (!dialog || !dialog->isVisible())
-        return {};
-    QStringList faults = layoutFaults(dialog, rules);
-    const QRect room = dialog->rect().adjusted(-kSlack, -kSlack, kSlack, kSlack);
-    for (QWidget* w : dialog->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->isWindow() || (rules.intended && rules.intended(w)))
-            continue;
-        const bool scrolled = underScrolledView(w, dialog);
-        const QRect at = placeIn(w, dialog);
-        if (!scrolled && !room.contains(at))
-            faults << describeWidget(w, dialog) + QStringLiteral(" lies outside the dialog (%1 in %2)").arg(rect(at), rect(dialog->rect()));
-        auto* button = qobject_cast<QAbstractButton*>(w);
-        if (!button || (scrolled && !scrolledButtons))
-            continue;
-        const QRect shown = shownPart(w, dialog);
-        if (shown.width() < at.width() - kSlack || shown.height() < at.height() - kSlack)
-            faults << describeWidget(w, dialog) +
-                          QStringLiteral(" is not whole: %1 of %2 shows").arg(rect(shown.translated(-at.topLeft())), rect(QRect(QPoint(), at.size())));
-
 QStringList elisionFaults(QWidget* root, const LayoutRules& rules)
 {
     if (!root || !root->isVisible())
@@ -734,30 +766,6 @@ QStringList elisionFaults(QWidget* root, const LayoutRules& rules)
     }
     return faults;
 }
-
-QString errorOutOfSight(QWidget* dialog)
-{
-    if (!dialog)
-        return {};
-    QLabel* first = nullptr;
-    QPoint firstAt;
-    for (QLabel* label : dialog->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().trimmed().isEmpty() || !label->objectName().endsWith(QLatin1String("Error")))
-            continue;
-        const QPoint at = label->mapTo(dialog, QPoint(0, 0));
-        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
-            first = label;
-            firstAt = at;
-        }
-    }
-    if (!first)
-        return {};
-    const QRect at = placeIn(first, dialog);
-    const QRect shown = shownPart(first, dialog);
-    if (shown.height() >= at.height() - kSlack && shown.width() >= at.width() - kSlack)
-        return {};
-    return QStringLiteral("\"%1\" (%2) is out of sight: %3 of %4 shows")
-        .arg(first->text(), describeWidget(first, dialog), rect(shown), rect(at));
 
 namespace {
 

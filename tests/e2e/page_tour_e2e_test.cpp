@@ -5,6 +5,7 @@
 #include "app/router_outlet.h"
 #include "e2e/e2e_app.h"
 #include "e2e/layout_faults.h"
+#include "e2e/screen_words.h"
 #include "financials/controllers/unpaid_bills.h"
 #include "financials/screens/reconciled_payments_tab.h"
 #include "financials/screens/record_tenant_payment_dialog.h"
@@ -408,6 +409,8 @@ TEST_P(PageTour, EveryPageIsWhole)
         // The keyboard's focus ring is drawn round what has focus, a little past a control at the edge.
         rules.intended = [](const QWidget* w) { return w->objectName() == QLatin1String("focusRing"); };
         for (const QString& f : layoutFaults(window, rules))
+            faults[f] << location;
+        for (const QString& f : screenWordFaults(window, location))
             faults[f] << location;
     });
     QStringList lines;
@@ -1034,6 +1037,8 @@ TEST(PageTourE2e, SwahiliPagesShowNoEnglishTextThatHasAKey)
         int swahiliShown = 0;
         tour(role, QSize(1280, 800), [&](const QString& location, QWidget* window, RouterOutlet*) {
             EXPECT_EQ(Translations::currentLocale(), QStringLiteral("sw_KE")) << location.toStdString();
+            const QStringList words = screenWordFaults(window, location);
+            EXPECT_TRUE(words.isEmpty()) << location.toStdString() << ":\n" << words.join(QLatin1Char('\n')).toStdString();
             for (const ShownText& shown : wordsShown(window)) {
                 swahiliShown += englishKeys().swahili.contains(shown.text) ? 1 : 0;
                 const QStringList keys = englishKeys().keysOf(shown.text);

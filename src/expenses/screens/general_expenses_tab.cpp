@@ -5,6 +5,7 @@
 #include "expenses/screens/expense_payment_dialog.h"
 #include "foundation/async.h"
 #include "foundation/formatting/date_utils.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "ui/forms/date_range_picker.h"
@@ -156,7 +157,7 @@ GeneralExpensesTab::GeneralExpensesTab(ExpensesController* controller, QWidget* 
             FilterWidgets::fitBarField(control, 170);
     QHBoxLayout* row = nullptr;
     _toolbar = FilterWidgets::labelledRow(QStringLiteral("expenseFilterRow"), fields, &row);
-    _reset = new QPushButton(QStringLiteral("Reset"));
+    _reset = new QPushButton(trKey(QStringLiteral("reset")));
     _reset->setObjectName(QStringLiteral("expenseResetButton"));
     _reset->setFlat(true);
     connect(_reset, &QPushButton::clicked, this, &GeneralExpensesTab::clearFilters);

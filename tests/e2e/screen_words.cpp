@@ -143,7 +143,7 @@ QString foreignDate(const QString& text)
         QRegularExpression(QStringLiteral("\\b") + month + QStringLiteral(" \\d{1,2}(?:st|nd|rd|th)?,? \\d{4}\\b")),
         QRegularExpression(QStringLiteral("\\b\\d{1,2}:\\d{2}(?::\\d{2})? ?(?:AM|PM|am|pm)\\b")),
         QRegularExpression(QStringLiteral("\\b\\d{1,2}/\\d{1,2}/\\d{2}\\b(?!\\d)")),
-        QRegularExpression(QStringLiteral("\\b\\d{2}/\\d{2}/\\d{4},")),
+        QRegularExpression(QStringLiteral("\\b\\d{2}/\\d{2}/\\d{4}, \\d{1,2}:\\d{2}")),
     };
     for (const QRegularExpression& shape : shapes)
         if (const auto m = shape.match(text); m.hasMatch())
@@ -207,11 +207,11 @@ bool meantAsShown(const Painted& p, const QString& kind, const QString& location
     // unit numbers, e-mail addresses, user names and file names.
     if (kind == QLatin1String("key") && (p.text.contains(QLatin1Char('@')) || p.text.contains(QLatin1Char('.'))))
         return true;
-    // Prose as its author wrote it (a ticket's description, a notification's
-    // message, a log entry's action): its amounts and dates are theirs.
+    // Prose as its author wrote it (a ticket's subject and description, a
+    // notification's message, a log entry's action): its amounts and dates are theirs.
     static const QStringList prose{QStringLiteral("supportDescription"), QStringLiteral("messageText"),
                                    QStringLiteral("bubbleText")};
-    static const QStringList proseColumns{QStringLiteral("MESSAGE"), QStringLiteral("ACTION"), QStringLiteral("DESCRIPTION"),
+    static const QStringList proseColumns{QStringLiteral("MESSAGE"), QStringLiteral("ACTION"), QStringLiteral("DESCRIPTION"), QStringLiteral("SUBJECT"),
                                           QStringLiteral("MAELEZO"), QStringLiteral("KITENDO"), QStringLiteral("UJUMBE")};
     if (kind != QLatin1String("key") && kind != QLatin1String("value") &&
         (prose.contains(p.widget->objectName()) || proseColumns.contains(p.where.toUpper())))

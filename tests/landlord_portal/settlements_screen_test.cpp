@@ -94,7 +94,7 @@ TEST_F(SettlementsScreenTest, TableCellsAndChipsAt1025AndCardsAt1024)
     EXPECT_EQ(SettlementLook::listColour("approved"), SettlementLook::listColour("adjustment"));
     EXPECT_EQ(cell(m, 0, 4), "-");
     EXPECT_EQ(cell(m, 1, 0), "-");
-    EXPECT_EQ(cell(m, 1, 1), "Mar 01 - 31/03/2025");
+    EXPECT_EQ(cell(m, 1, 1), "01/03/2025 - 31/03/2025");
     EXPECT_EQ(cell(m, 1, 2), "KSh 98,500.50");
     EXPECT_EQ(cell(m, 1, 4), "09/04/2025");
     EXPECT_NE(SettlementLook::listColour("paid"), SettlementLook::listColour("approved"));

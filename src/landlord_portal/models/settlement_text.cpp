@@ -50,11 +50,8 @@ std::optional<QDateTime> settlementDateOf(const Settlement& s)
     return std::nullopt;
 }
 
-QString periodText(const Settlement& s) { return fmtShort(s.periodStartOf()) + QStringLiteral(" - ") + fmtLong(s.periodEndOf()); }
-QString shortPeriodText(const Settlement& s)
-{
-    return fmtShort(s.periodStartOf()) + QStringLiteral(" - ") + fmtShort(s.periodEndOf());
-}
+QString periodText(const Settlement& s) { return fmtLong(s.periodStartOf()) + QStringLiteral(" - ") + fmtLong(s.periodEndOf()); }
+QString shortPeriodText(const Settlement& s) { return periodText(s); }
 
 QString titleOf(const Settlement& s)
 {

@@ -186,7 +186,7 @@ TEST(NotificationPreferences, FailedChannelSendsNothing)
     EXPECT_FALSE(c.value("push", "tenant_payments"));
     EXPECT_TRUE(c.value("push", "tenant_management"));
     EXPECT_EQ(f.ui.count("error"), 1);
-    EXPECT_EQ(f.ui.shown.first().title, "notifications");
+    EXPECT_EQ(f.ui.shown.first().title, "Notifications");
 
     c.togglePreference("tenant_management", "email", false);
     spinFor(50);

@@ -118,9 +118,9 @@ TEST(UserProfileScreen, ReadOnlyCardsShowTheRecord)
     EXPECT_EQ(labelText(&page, "row:Phone"), "254712345678");
     auto* status = page.findChild<QLabel*>("row:Status");
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->text(), "ACTIVE");
+    EXPECT_EQ(status->text(), "Active");
     EXPECT_EQ(status->property("colorName").toString(), "grey"); // only "active" in small letters is green
-    EXPECT_EQ(labelText(&page, "row:User Type"), "AGENT STAFF");
+    EXPECT_EQ(labelText(&page, "row:User Type"), "Agent Staff");
     EXPECT_EQ(labelText(&page, "row:Primary Contact"), "Yes");
     // An agent name without a job title or department shows no role section.
     EXPECT_EQ(page.findChild<QWidget*>("section:Role Information"), nullptr);
@@ -632,7 +632,7 @@ TEST(NotificationSettingsScreen, ToggleSendsTheWholeMapAndAFailurePutsItBack)
     ASSERT_TRUE(spinUntil([&] { return f.session.ui.count("error") == 1; }));
     spinFor(10);
     EXPECT_EQ(f.session.ui.shown.last().message, "Could not save");
-    EXPECT_EQ(f.session.ui.shown.last().title, "notifications");
+    EXPECT_EQ(f.session.ui.shown.last().title, "Notifications");
     auto* back = page.findChild<ToggleSwitch*>("sms:account_updates");
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->isChecked());
@@ -1034,9 +1034,9 @@ TEST(SupportScreenPage, PrimaryReadFallbackAndBothFailing)
             auto cell = [&](int column, int role = Qt::DisplayRole) {
                 return cards->model()->index(0, column).data(role).toString();
             };
-            EXPECT_EQ(cell(SupportTickets::Status), "CANCELLED");
+            EXPECT_EQ(cell(SupportTickets::Status), "Cancelled");
             EXPECT_EQ(cell(SupportTickets::Status, ColumnModelBase::ValueRole), "red");
-            EXPECT_EQ(cell(SupportTickets::Priority), "MEDIUM");
+            EXPECT_EQ(cell(SupportTickets::Priority), "Medium");
             EXPECT_EQ(cell(SupportTickets::Priority, ColumnModelBase::ValueRole), "blue");
             EXPECT_EQ(cell(SupportTickets::Date), "");
             EXPECT_EQ(cell(SupportTickets::Department), "");

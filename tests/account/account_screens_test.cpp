@@ -289,7 +289,7 @@ TEST(SupportScreenTest, ValidationAndOneRequestPerSubmit)
     EXPECT_EQ(dialog->parentWidget(), &page);
     EXPECT_EQ(SupportScreen::statusColor("CANCELLED"), "red");
     EXPECT_EQ(SupportScreen::priorityColor("Medium"), "blue");
-    EXPECT_EQ(SupportScreen::ticketDate("2024-03-05T14:07:00Z"), "Mar 5, 2024 • 2:07 PM");
+    EXPECT_EQ(SupportScreen::ticketDate("2024-03-05T14:07:00Z"), "05/03/2024 14:07");
 }
 
 } // namespace

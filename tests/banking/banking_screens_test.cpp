@@ -297,8 +297,8 @@ TEST(BankTransactionsSection, CellsAndCardsShowPlainTextWithTheirColours)
     EXPECT_EQ(model.headerData(6, Qt::Horizontal, Qt::DisplayRole).toString(), QString("ACTION"));
     EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("DESCRIPTION"));
     EXPECT_EQ(cell(0, 0).toString(), QString("<b>x</b>"));
-    EXPECT_EQ(cell(0, 2).toString(), QString("Mar 01, 2024"));
-    EXPECT_EQ(cell(0, 3).toString(), QString("CREDIT"));
+    EXPECT_EQ(cell(0, 2).toString(), QString("01/03/2024"));
+    EXPECT_EQ(cell(0, 3).toString(), QString("Credit"));
     EXPECT_EQ(cell(0, 4).toString(), QString("KSh 1,250.00"));
     EXPECT_EQ(cell(0, 4, Qt::ForegroundRole).value<QColor>(), Material::green600);
     EXPECT_EQ(cell(0, 5).toString(), QString("-KSh 30.50"));
@@ -310,7 +310,7 @@ TEST(BankTransactionsSection, CellsAndCardsShowPlainTextWithTheirColours)
     EXPECT_EQ(cell(1, 4, Qt::ForegroundRole).value<QColor>(), Material::red600);
     EXPECT_TRUE(cell(1, 3, ColumnModelBase::BadgeRole).toBool());
     EXPECT_EQ(cell(1, 0, ColumnModelBase::CardTextRole).toString(), QString("No Description"));
-    EXPECT_EQ(cell(1, 3, ColumnModelBase::CardTextRole).toString(), QString("UNKNOWN"));
+    EXPECT_EQ(cell(1, 3, ColumnModelBase::CardTextRole).toString(), QString("Unknown"));
 }
 
 TEST(BankTransactionsSection, FiltersDialogAppliesItsChoicesToTheRequest)
@@ -533,14 +533,14 @@ TEST(ReconciliationSection, StatusChipsOpenRuleAndDifferenceColours)
         bool open;
     };
     const Case cases[] = {
-        {QString("pending"), "PENDING", Material::grey600, true},
-        {QString("in_progress"), "IN PROGRESS", Material::blue, true},
-        {QString("completed"), "COMPLETED", Material::green, false},
-        {QString("COMPLETED"), "COMPLETED", Material::green, false},
-        {QString("discrepancy"), "DISCREPANCY", Material::orange, false},
-        {QString("PENDING"), "PENDING", Material::grey600, true},
-        {QString("on_hold_now"), "ON HOLD NOW", Material::grey600, false},
-        {std::nullopt, "PENDING", Material::grey600, false},
+        {QString("pending"), "Pending", Material::grey600, true},
+        {QString("in_progress"), "In Progress", Material::blue, true},
+        {QString("completed"), "Completed", Material::green, false},
+        {QString("Completed"), "Completed", Material::green, false},
+        {QString("discrepancy"), "Discrepancy", Material::orange, false},
+        {QString("PENDING"), "Pending", Material::grey600, true},
+        {QString("on_hold_now"), "On Hold Now", Material::grey600, false},
+        {std::nullopt, "Pending", Material::grey600, false},
     };
     for (const auto& c : cases) {
         ReconciliationRecord r;
@@ -557,7 +557,7 @@ TEST(ReconciliationSection, StatusChipsOpenRuleAndDifferenceColours)
     // Rounded before the sign is chosen: a balance that shows as zero has none.
     EXPECT_EQ(BankingFormat::money(Money::parse("-0.004")), QString("KSh 0.00"));
     EXPECT_EQ(BankingFormat::money(Money::fromWhole(-224100)), QString("-KSh 224,100.00"));
-    EXPECT_EQ(BankingFormat::plainMoney(Money::fromWhole(-224100)), QString("KSh -224100.00"));
+    EXPECT_EQ(BankingFormat::plainMoney(Money::fromWhole(-224100)), QString("-KSh 224,100.00"));
 }
 
 TEST(ReconciliationSection, CompleteDialogRefusesAnAmountThatIsNotANumber)
@@ -601,8 +601,8 @@ TEST(ReconciliationSection, DetailsDialogRowsArePresentOnlyWithValues)
     EXPECT_EQ(rich->findChild<QWidget*>("notesRow")->findChild<QLabel*>("rowValue")->text(), QString("<i>n</i>"));
     EXPECT_EQ(rich->findChild<QWidget*>("notesRow")->findChild<QLabel*>("rowValue")->textFormat(), Qt::PlainText);
     EXPECT_EQ(rich->findChild<QWidget*>("reconciledAtRow")->findChild<QLabel*>("rowValue")->text(),
-              QString("Mar 01, 2024 02:05 PM"));
-    EXPECT_EQ(rich->findChild<QWidget*>("statementDateRow")->findChild<QLabel*>("rowValue")->text(), QString("Feb 29, 2024"));
+              QString("01/03/2024 14:05"));
+    EXPECT_EQ(rich->findChild<QWidget*>("statementDateRow")->findChild<QLabel*>("rowValue")->text(), QString("29/02/2024"));
 }
 
 TEST(ViewBankTransactionDetailsDialog, RowsMoneyAndDates)
@@ -611,13 +611,13 @@ TEST(ViewBankTransactionDetailsDialog, RowsMoneyAndDates)
         screenJson(R"({"amount":12500,"transaction_date":"2024-03-01T14:30:00Z","created_by_name":"Amina",
                        "created_by_last_name":"Otieno"})"));
     ViewBankTransactionDetailsDialog dialog(debit);
-    EXPECT_EQ(dialog.findChild<QLabel*>("amountValue")->text(), QString("KSh 12500.00"));
+    EXPECT_EQ(dialog.findChild<QLabel*>("amountValue")->text(), QString("KSh 12,500.00"));
     EXPECT_EQ(dialog.findChild<QLabel*>("amountCaption")->text(), QString("Amount Deducted"));
     EXPECT_EQ(dialog.findChild<QWidget*>("accountNumberRow"), nullptr);
     EXPECT_EQ(dialog.findChild<QWidget*>("runningBalanceRow"), nullptr);
     auto value = [&](const char* row) { return dialog.findChild<QWidget*>(row)->findChild<QLabel*>("rowValue")->text(); };
     EXPECT_EQ(value("typeRow"), QString("N/A"));
-    EXPECT_EQ(value("dateRow"), QString("01 Mar 2024, 02:30 PM"));
+    EXPECT_EQ(value("dateRow"), QString("01/03/2024 14:30"));
     EXPECT_EQ(value("recordedByRow"), QString("Amina Otieno"));
     QStringList headers;
     for (auto* l : dialog.findChildren<QLabel*>("sectionHeader"))
@@ -629,7 +629,7 @@ TEST(ViewBankTransactionDetailsDialog, RowsMoneyAndDates)
     ViewBankTransactionDetailsDialog other(credit);
     EXPECT_EQ(other.findChild<QLabel*>("amountCaption")->text(), QString("Amount Received"));
     EXPECT_EQ(other.findChild<QLabel*>("amountValue")->text(), QString("N/A"));
-    EXPECT_EQ(other.findChild<QWidget*>("runningBalanceRow")->findChild<QLabel*>("rowValue")->text(), QString("KSh -5.00"));
+    EXPECT_EQ(other.findChild<QWidget*>("runningBalanceRow")->findChild<QLabel*>("rowValue")->text(), QString("-KSh 5.00"));
     EXPECT_NE(other.findChild<QWidget*>("accountNumberRow"), nullptr);
 }
 
@@ -719,15 +719,15 @@ TEST(BankingCards, ReconciliationCardDateTagStripAndButtonsAt374And375)
     };
     const Case cases[] = {
         {R"({"reconciliation_status":"in_progress","statement_date":"2026-11-30T00:00:00Z","difference":1250.5})", 374,
-         "Nov 30, 2026", "complete:Complete Reconciliation|review:Review Details", true, {0, 0}, Material::orange, "KSh 1,250.50",
-         "IN PROGRESS"},
-        {R"({"reconciliation_status":"pending","statement_date":"2026-11-30T00:00:00Z","difference":0})", 375, "Nov 30, 2026",
-         "complete:Complete|review:Review", false, {0, 0}, Material::green, "KSh 0.00", "PENDING"},
+         "30/11/2026", "complete:Complete Reconciliation|review:Review Details", true, {0, 0}, Material::orange, "KSh 1,250.50",
+         "In Progress"},
+        {R"({"reconciliation_status":"pending","statement_date":"2026-11-30T00:00:00Z","difference":0})", 375, "30/11/2026",
+         "complete:Complete|review:Review", false, {0, 0}, Material::green, "KSh 0.00", "Pending"},
         {R"({"reconciliation_status":"completed"})", 374, "", "details:View Details", true, {0, 0}, Material::green, "KSh 0.00",
-         "COMPLETED"},
+         "Completed"},
         {R"({"reconciliation_status":"discrepancy","difference":-3})", 375, "", "details:Details", false, {0, 0}, Material::red,
-         "-KSh 3.00", "DISCREPANCY"},
-        {R"({})", 700, "", "details:Details", false, {220, 220}, Material::green, "KSh 0.00", "PENDING"},
+         "-KSh 3.00", "Discrepancy"},
+        {R"({})", 700, "", "details:Details", false, {220, 220}, Material::green, "KSh 0.00", "Pending"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

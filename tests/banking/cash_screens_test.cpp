@@ -139,19 +139,19 @@ TEST_P(CashCellTest, CellsShowTheRowAsSent)
 INSTANTIATE_TEST_SUITE_P(
     All, CashCellTest,
     ::testing::Values(
-        CashCellCase{"dateUtc", R"({"created_at":"2026-03-04T15:07:00Z"})", 0, "Mar 4, 2026\n3:07 PM"},
+        CashCellCase{"dateUtc", R"({"created_at":"2026-03-04T15:07:00Z"})", 0, "04/03/2026\n15:07"},
         CashCellCase{"dateMissing", R"({})", 0, "-"},
         CashCellCase{"dateNotATimestamp", R"({"created_at":"yesterday"})", 0, "-"},
         CashCellCase{"badgeCredit", R"({"transaction_type":"credit"})", 1, "Credit"},
         CashCellCase{"badgeDebit", R"({"transaction_type":"debit"})", 1, "Debit"},
         CashCellCase{"badgeAdjustment", R"({"transaction_type":"adjustment"})", 1, "Adjustment"},
         CashCellCase{"badgeMissing", R"({})", 1, "Debit"},
-        CashCellCase{"amountNumber", R"({"amount":1500})", 2, "Ksh 1500"},
-        CashCellCase{"amountText", R"({"amount":"1500.00"})", 2, "Ksh 1500.00"},
-        CashCellCase{"amountFraction", R"({"amount":1500.5})", 2, "Ksh 1500.5"},
-        CashCellCase{"amountMissing", R"({})", 2, "Ksh 0"},
-        CashCellCase{"balance", R"({"balance_after":"12500.50"})", 3, "Ksh 12500.50"},
-        CashCellCase{"balanceMissing", R"({})", 3, "Ksh -"},
+        CashCellCase{"amountNumber", R"({"amount":1500})", 2, "KSh 1,500.00"},
+        CashCellCase{"amountText", R"({"amount":"1500.00"})", 2, "KSh 1,500.00"},
+        CashCellCase{"amountFraction", R"({"amount":1500.5})", 2, "KSh 1,500.50"},
+        CashCellCase{"amountMissing", R"({})", 2, "KSh 0.00"},
+        CashCellCase{"balance", R"({"balance_after":"12500.50"})", 3, "KSh 12,500.50"},
+        CashCellCase{"balanceMissing", R"({})", 3, "-"},
         CashCellCase{"tenantBoth", R"({"tenant_first_name":"Grace","tenant_last_name":"Achieng"})", 4, "Grace Achieng"},
         CashCellCase{"tenantFirstOnly", R"({"tenant_first_name":"Grace","tenant_last_name":""})", 4, "Grace"},
         CashCellCase{"tenantNone", R"({"tenant_first_name":null})", 4, "-"},
@@ -639,22 +639,22 @@ TEST(CashDetailsScreen, ShowsValuesAsReceivedAndFollowsTheLinkedBill)
     page->show();
     ASSERT_TRUE(spinUntil([&] { return page->shownState() == "details"; }));
     auto text = [page](const char* name) { return page->findChild<QLabel*>(name)->text(); };
-    EXPECT_EQ(text("cashDetailsAmount"), QString("Ksh 1500"));
-    EXPECT_EQ(text("cashDetailsDate"), QString("Mar 4, 2026 3:07 PM"));
+    EXPECT_EQ(text("cashDetailsAmount"), QString("KSh 1,500.00"));
+    EXPECT_EQ(text("cashDetailsDate"), QString("04/03/2026 15:07"));
     EXPECT_EQ(text("cashDetail_description"), QString("<i>Rent</i>"));
     EXPECT_EQ(page->findChild<QLabel*>("cashDetail_description")->textFormat(), Qt::PlainText);
     EXPECT_EQ(text("cashDetail_reference_id"), QString("42"));
-    EXPECT_EQ(text("cashDetail_balance_after"), QString("Ksh 12500.50"));
+    EXPECT_EQ(text("cashDetail_balance_after"), QString("KSh 12,500.50"));
     EXPECT_EQ(text("cashDetail_recorded_by"), QString("Amina"));
     EXPECT_EQ(text("cashTenantBlockName"), QString("Grace"));
     EXPECT_EQ(text("cashTenantBlockExtra"), QString("254722334455"));
     EXPECT_EQ(text("cashPropertyBlockName"), QString("Unknown Property"));
     EXPECT_EQ(text("cashUnitBlockName"), QString("Unknown Unit"));
     EXPECT_EQ(text("cashBill_bill_code"), QString("BILL-1001"));
-    EXPECT_EQ(text("cashBill_bill_type"), QString("RENT"));
-    EXPECT_EQ(text("cashBill_amount"), QString("Ksh 18000.00"));
-    EXPECT_EQ(text("cashBill_paid_amount"), QString("Ksh 9000"));
-    EXPECT_EQ(text("cashBill_status"), QString("PARTIALLY_PAID"));
+    EXPECT_EQ(text("cashBill_bill_type"), QString("Rent"));
+    EXPECT_EQ(text("cashBill_amount"), QString("KSh 18,000.00"));
+    EXPECT_EQ(text("cashBill_paid_amount"), QString("KSh 9,000.00"));
+    EXPECT_EQ(text("cashBill_status"), QString("Partially Paid"));
     QTest::mouseClick(page->findChild<QPushButton*>("cashViewBillButton"), Qt::LeftButton);
     EXPECT_EQ(router.currentLocation(), QString("/agent/billing/bills/42"));
 

@@ -99,12 +99,12 @@ TEST(BillDetailsValues, StatusesGivePayableEditableAndChip)
         QString chip;
     };
     const QList<Case> cases{
-        {"PAID", 300, false, false, "PAID"},
-        {"paid", 300, false, false, "PAID"},
-        {"voided", 500, false, false, "VOIDED"},
-        {"cancelled", 500, false, true, "CANCELLED"},
-        {"issued", 0, false, true, "ISSUED"},
-        {"partially_paid", 10, true, true, "PARTIALLY_PAID"},
+        {"PAID", 300, false, false, "Paid"},
+        {"paid", 300, false, false, "Paid"},
+        {"voided", 500, false, false, "Voided"},
+        {"cancelled", 500, false, true, "Cancelled"},
+        {"issued", 0, false, true, "Issued"},
+        {"partially_paid", 10, true, true, "Partially Paid"},
         {QJsonValue::Null, 200, true, true, "N/A"},
     };
     for (const Case& k : cases) {
@@ -125,12 +125,12 @@ TEST(BillDetailsValues, OutstandingFallbackMoneyAndTypeLabels)
     EXPECT_EQ(BillDetailsValues::outstanding(Billing::fromJson(QJsonObject{{"amount", 100}, {"outstanding_amount", -200}})), Money::fromWhole(-200));
     // Exact where doubles are not: 333.33 - 250.25 is 83.08, not 83.07999999999998.
     EXPECT_EQ(BillDetailsValues::outstanding(Billing::fromJson(QJsonObject{{"amount", 333.33}, {"paid_amount", 250.25}})), Money::fromCents(8308));
-    EXPECT_EQ(BillDetailsValues::money(Money::fromWhole(15000)), "KSh 15000.00");
-    EXPECT_EQ(BillDetailsValues::money(Money::fromWhole(-200)), "KSh -200.00");
-    EXPECT_EQ(BillDetailsValues::money(Money::fromCents(123456750)), "KSh 1234567.50");
+    EXPECT_EQ(BillDetailsValues::money(Money::fromWhole(15000)), "KSh 15,000.00");
+    EXPECT_EQ(BillDetailsValues::money(Money::fromWhole(-200)), "-KSh 200.00");
+    EXPECT_EQ(BillDetailsValues::money(Money::fromCents(123456750)), "KSh 1,234,567.50");
     const QList<std::pair<OptText, QString>> types{{std::nullopt, "Rent"},      {OptText("RENT"), "Rent"},
                                                    {OptText("utility"), "Utility"}, {OptText("penalty"), "Penalty"},
-                                                   {OptText("water"), "WATER"}, {OptText("service_charge"), "SERVICE_CHARGE"}};
+                                                   {OptText("water"), "Water"}, {OptText("service_charge"), "Service Charge"}};
     for (const auto& [type, label] : types)
         EXPECT_EQ(BillDetailsValues::typeLabel(type), label);
 }
@@ -161,7 +161,7 @@ TEST(BillDetailsValues, ItemAndPaymentCells)
     EXPECT_EQ(BillDetailsValues::paymentDate(QJsonObject{{"paid_on", "2024-03-05"}}), QString("05/03/2024"));
     EXPECT_EQ(BillDetailsValues::paymentDate(QJsonObject{{"paid_on", "yesterday"}}), QString("yesterday"));
     EXPECT_FALSE(BillDetailsValues::paymentDate(QJsonObject{}));
-    EXPECT_EQ(BillDetailsValues::paymentMethod(QJsonObject{{"payment_method", "mobile_money"}}), "MOBILE MONEY");
+    EXPECT_EQ(BillDetailsValues::paymentMethod(QJsonObject{{"payment_method", "mobile_money"}}), "Mobile Money");
     EXPECT_EQ(BillDetailsValues::paymentMethod(QJsonObject{}), "N/A");
     EXPECT_EQ(BillDetailsValues::paymentReference(QJsonObject{{"payment_code", "QK12AB"}}), "QK12AB");
     EXPECT_EQ(BillDetailsValues::paymentReference(QJsonObject{{"payment_reference", "REF-1"}, {"payment_code", "QK"}}), "REF-1");
@@ -199,8 +199,8 @@ TEST(BillDetailsScreen, ShowsCardsWideAndNarrowWithDrawerTiles)
         ASSERT_TRUE(spinUntil([&] { return page->body() == DetailPageScaffold::Body::Record; }));
         EXPECT_EQ(page->isWide(), width == 1280);
         EXPECT_EQ(bdtText(page, "detailTitle"), "BILL-7");
-        EXPECT_EQ(bdtText(page, "billHeaderType"), "WATER");
-        EXPECT_TRUE(bdtText(page, "billStatusChip").endsWith("ISSUED"));
+        EXPECT_EQ(bdtText(page, "billHeaderType"), "Water");
+        EXPECT_TRUE(bdtText(page, "billStatusChip").endsWith("Issued"));
         EXPECT_EQ(bdtText(page, "billInfoTenant"), "Grace Achieng");
         EXPECT_EQ(bdtText(page, "billInfoUnit"), "<none>");
         EXPECT_EQ(bdtText(page, "billInfoDueDate"), "05/03/2025");
@@ -210,7 +210,7 @@ TEST(BillDetailsScreen, ShowsCardsWideAndNarrowWithDrawerTiles)
         EXPECT_EQ(bdtText(page, "billItemQuantity"), "Qty: 3 x KSh 250.00");
         EXPECT_EQ(bdtText(page, "billItemAmount"), "KSh 750.00");
         EXPECT_EQ(bdtText(page, "billPaymentReference"), "QK1");
-        EXPECT_EQ(bdtText(page, "billPaymentMethod"), "MOBILE MONEY  \u2022  05/03/2025");
+        EXPECT_EQ(bdtText(page, "billPaymentMethod"), "Mobile Money  •  05/03/2025");
         // Wide: information beside the amounts; narrow: the amounts above the information.
         auto* info = page->findChild<QWidget*>("billInfoCard");
         auto* amounts = page->findChild<QWidget*>("billAmountCard");
@@ -295,7 +295,7 @@ TEST(BillDetailsScreen, SlowBillThenAnotherShowsOnlyTheNewOne)
     runTask([](AgentBillingApiService& api) -> QCoro::Task<void> { co_await api.getBillDetailsRaw("7"); }(f.c().api()));
     EXPECT_EQ(f.c().selectedBill()->id, 8);
     EXPECT_EQ(bdtText(page, "detailTitle"), "BILL-8");
-    EXPECT_EQ(bdtText(page, "billOutstanding"), "KSh 5000.00");
+    EXPECT_EQ(bdtText(page, "billOutstanding"), "KSh 5,000.00");
     EXPECT_TRUE(f.c().holdsBill("8"));
     EXPECT_FALSE(f.c().holdsBill("7"));
 }

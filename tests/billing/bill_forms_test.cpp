@@ -333,7 +333,7 @@ TEST(RecordPaymentScreen, BodyKeysAndTypes)
     bftOpenRecord(f, "7");
     ASSERT_TRUE(spinUntil([&] { return f.form("RecordPaymentScreen") != nullptr; }));
     FormDialog* form = f.form("RecordPaymentScreen");
-    EXPECT_EQ(form->findChild<QLabel*>("recordPaymentBalance")->text(), "KSh 5000.00");
+    EXPECT_EQ(form->findChild<QLabel*>("recordPaymentBalance")->text(), "KSh 5,000.00");
     EXPECT_EQ(form->findChild<QLineEdit*>("recordPaymentDate")->text(), QDate::currentDate().toString("yyyy-MM-dd"));
     auto* method = form->findChild<QComboBox*>("recordPaymentMethod");
     auto* banks = form->findChild<QComboBox*>("recordPaymentBank");
@@ -489,7 +489,7 @@ TEST(RecordPaymentScreen, TheExactOutstandingIsPaidWithoutAsking)
         ASSERT_TRUE(spinUntil([&] { return f.form("RecordPaymentScreen") != nullptr; })) << name;
         FormDialog* form = f.form("RecordPaymentScreen");
         ASSERT_TRUE(spinUntil([&] {
-            return form->findChild<QLabel*>("recordPaymentBalance")->text() == "KSh " + (k.total - k.paid).plain();
+            return form->findChild<QLabel*>("recordPaymentBalance")->text() == (k.total - k.paid).shown();
         })) << name;
         form->findChild<QLineEdit*>("recordPaymentAmount")->setText(k.typed.plain());
         form->findChild<QLineEdit*>("recordPaymentReference")->setText("R1");

@@ -224,11 +224,11 @@ TEST(BillsListTab, TableCellsAndNarrowCards)
     auto cell = [&](int row, int col, int role = Qt::DisplayRole) { return model.data(model.index(row, col), role); };
     EXPECT_EQ(model.columnCount(), 9);
     EXPECT_EQ(cell(0, 0).toString(), "BILL-1");
-    EXPECT_EQ(cell(0, 3).toString(), "GARBAGE_COLLECTION");
-    EXPECT_EQ(cell(0, 3, ColumnModelBase::CardTextRole).toString(), "GARBAGE COLLECTION");
-    EXPECT_EQ(cell(0, 4).toString(), "KSh 12500.40");
-    EXPECT_EQ(cell(0, 4, ColumnModelBase::CardTextRole).toString(), "KSh 12500");
-    EXPECT_EQ(cell(0, 5).toString(), "PAID");
+    EXPECT_EQ(cell(0, 3).toString(), "Garbage Collection");
+    EXPECT_EQ(cell(0, 3, ColumnModelBase::CardTextRole).toString(), "Garbage Collection");
+    EXPECT_EQ(cell(0, 4).toString(), "KSh 12,500.40");
+    EXPECT_EQ(cell(0, 4, ColumnModelBase::CardTextRole).toString(), "KSh 12,500.40");
+    EXPECT_EQ(cell(0, 5).toString(), "Paid");
     EXPECT_EQ(cell(0, 6).toString(), "31/03/2025");
     EXPECT_EQ(cell(0, 7, Qt::ForegroundRole).value<QColor>(), Material::red800);
     EXPECT_EQ(cell(1, 7, Qt::ForegroundRole).value<QColor>(), Material::green800);

@@ -119,17 +119,17 @@ TEST(PaymentsListTab, CellsAndMethodChips)
         QString text, family;
     };
     const QList<Case> cases{
-        {"cash", "CASH", "green"},
-        {"bank", "BANK", "blue"},
-        {"bank_transfer", "BANK TRANSFER", "blue"},
-        {"PayBill", "PAYBILL", "teal"},
-        {"MPESA_Manual", "MPESA MANUAL", "orange"},
-        {"mobile_money", "MOBILE MONEY", "orange"},
-        {"cheque", "CHEQUE", "purple"},
-        {"check", "CHECK", "purple"},
-        {"adjustment", "ADJUSTMENT", "brown"},
-        {"card", "CARD", "indigo"},
-        {"crypto_coin", "CRYPTO COIN", "grey"},
+        {"cash", "Cash", "green"},
+        {"bank", "Bank", "blue"},
+        {"bank_transfer", "Bank Transfer", "blue"},
+        {"PayBill", "Paybill", "teal"},
+        {"MPESA_Manual", "M-Pesa (manual)", "orange"},
+        {"mobile_money", "Mobile Money", "orange"},
+        {"cheque", "Cheque", "purple"},
+        {"check", "Check", "purple"},
+        {"adjustment", "Adjustment", "brown"},
+        {"card", "Card", "indigo"},
+        {"crypto_coin", "Crypto Coin", "grey"},
         {QJsonValue(), "N/A", "grey"},
     };
     PaymentsModel model(PaymentsListTab::columns(), &PaymentsListTab::rowActions);
@@ -151,15 +151,15 @@ TEST(PaymentsListTab, CellsAndMethodChips)
 
     model.setRows({PaymentListItem::fromJson(bstPayment(4, {{"paid_on", "2025-03-05T22:30:00Z"}})),
                    PaymentListItem::fromJson(QJsonObject{})});
-    const QStringList full{"REF-4", "Grace Achieng", "BILL-7", "Kilimani Heights", "KSh 1500.50", "CASH", "05/03/2025"};
+    const QStringList full{"REF-4", "Grace Achieng", "BILL-7", "Kilimani Heights", "KSh 1,500.50", "Cash", "05/03/2025"};
     const QStringList bare{"N/A", "N/A", "N/A", "N/A", "N/A", "N/A", "N/A"};
     for (int c = 0; c < 7; ++c) {
         EXPECT_EQ(model.data(model.index(0, c), Qt::DisplayRole).toString(), full[c]);
         EXPECT_EQ(model.data(model.index(1, c), Qt::DisplayRole).toString(), bare[c]);
     }
     // Cards: a whole amount, "Unassigned" for the missing names.
-    EXPECT_EQ(model.data(model.index(0, 4), ColumnModelBase::CardTextRole).toString(), "KSh 1501");
-    EXPECT_EQ(model.data(model.index(1, 4), ColumnModelBase::CardTextRole).toString(), "KSh 0");
+    EXPECT_EQ(model.data(model.index(0, 4), ColumnModelBase::CardTextRole).toString(), "KSh 1,500.50");
+    EXPECT_EQ(model.data(model.index(1, 4), ColumnModelBase::CardTextRole).toString(), "N/A");
     EXPECT_EQ(model.data(model.index(1, 1), ColumnModelBase::CardTextRole).toString(), "Unassigned");
     EXPECT_EQ(model.data(model.index(1, 3), ColumnModelBase::CardTextRole).toString(), "Unassigned");
     EXPECT_EQ(model.data(model.index(0, 1), ColumnModelBase::CardLabelRole).toString(), "Paid by");
@@ -333,8 +333,8 @@ TEST(BillingAutomationTab, ReadersOfDaysThresholdsDatesAndLines)
                                                                       {"1", 1}, {"31", 31}};
     for (const auto& [text, day] : daysOfMonth)
         EXPECT_EQ(BillingAutomationTab::dayOf(text), day) << text.toStdString();
-    EXPECT_EQ(BillingAutomationTab::_formatDate("2025-03-05"), "05 Mar 2025");
-    EXPECT_EQ(BillingAutomationTab::_formatDate("2025-12-31T23:30:00Z"), "31 Dec 2025");
+    EXPECT_EQ(BillingAutomationTab::_formatDate("2025-03-05"), "05/03/2025");
+    EXPECT_EQ(BillingAutomationTab::_formatDate("2025-12-31T23:30:00Z"), "31/12/2025");
     EXPECT_EQ(BillingAutomationTab::_formatDate(QJsonValue()), "-");
     EXPECT_EQ(BillingAutomationTab::_formatDate("soon"), "soon");
     EXPECT_EQ(BillingAutomationTab::statusColour("Active"), Material::green800);
@@ -344,11 +344,11 @@ TEST(BillingAutomationTab, ReadersOfDaysThresholdsDatesAndLines)
     EXPECT_EQ(BillingAutomationTab::statusColour("archived"), Material::grey800);
     EXPECT_EQ(BillingAutomationTab::scheduleLines(QJsonObject{{"schedule_type", "monthly"}, {"day_of_month", 5},
                                                               {"next_run_date", "2025-03-05"}, {"last_bill_id", 44}}),
-              QStringList({"Runs on day 5 (MONTHLY)", "Next run: 05 Mar 2025", "Last run: -", "Last bill ID: 44"}));
+              QStringList({"Runs on day 5 (Monthly)", "Next run: 05/03/2025", "Last run: -", "Last bill ID: 44"}));
     EXPECT_EQ(BillingAutomationTab::scheduleLines(QJsonObject{{"day_of_month", "7"}, {"amount", 1500}}),
-              QStringList({"Runs on day 7 (MONTHLY)", "Next run: -", "Last run: -", "Tenant: - | Amount: KES 1500.00"}));
+              QStringList({"Runs on day 7 (Monthly)", "Next run: -", "Last run: -", "Tenant: - | Amount: KSh 1,500.00"}));
     EXPECT_EQ(BillingAutomationTab::scheduleLines(QJsonObject{{"tenant_id", 3}}).first(), "Schedule configuration");
-    EXPECT_EQ(BillingAutomationTab::scheduleLines(QJsonObject{{"tenant_id", 3}}).last(), "Tenant: 3 | Amount: KES -");
+    EXPECT_EQ(BillingAutomationTab::scheduleLines(QJsonObject{{"tenant_id", 3}}).last(), "Tenant: 3 | Amount: -");
 }
 
 TEST(BillingAutomationTab, ArrearsThresholdsAsSent)
@@ -471,11 +471,11 @@ TEST(BillingAutomationTab, FailedLoadOffersTryAgainNotCreate)
     tab->findChild<QPushButton*>("tryAgainButton")->click();
     ASSERT_TRUE(spinUntil([&] { return tab->schedulesPage()->body() == ListPageScaffold::Body::Rows; }));
     const AccentCard card = BillingAutomationTab::scheduleCard(tab->schedulesModel()->row(0));
-    EXPECT_EQ(card.title, "MONTHLY");
-    EXPECT_EQ(card.badge, "CANCELLED");
+    EXPECT_EQ(card.title, "Monthly");
+    EXPECT_EQ(card.badge, "Cancelled");
     EXPECT_EQ(card.badgeColour, Material::red800);
-    EXPECT_EQ(card.subtitle, "Runs on day 3 (MONTHLY)");
-    EXPECT_EQ(card.rows.value(0), (QPair<QString, QString>{"Next run", "05 Mar 2025"}));
+    EXPECT_EQ(card.subtitle, "Runs on day 3 (Monthly)");
+    EXPECT_EQ(card.rows.value(0), (QPair<QString, QString>{"Next run", "05/03/2025"}));
     // Each card's one action is "Edit": it opens the edit dialog for that schedule.
     const QList<RowAction> actions = tab->schedulesModel()->rowActions(0);
     ASSERT_EQ(actions.size(), 1);

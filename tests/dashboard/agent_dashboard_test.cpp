@@ -134,7 +134,7 @@ TEST(AgentDashboardText, SmallRules)
     EXPECT_EQ(initials(QStringLiteral("payment received from tenant")), "PR");
     EXPECT_EQ(initials(std::nullopt), "A");
     EXPECT_EQ(initials(QStringLiteral(" x")), "X");
-    EXPECT_EQ(typeChip("bill_created"), "BILL CREATED");
+    EXPECT_EQ(typeChip("bill_created"), "Bill Created");
     EXPECT_EQ(unitsText(1), "1 unit");
     EXPECT_EQ(unitsText(std::nullopt), "0 units");
     EXPECT_EQ(unitsText(2), "2 units");
@@ -275,7 +275,7 @@ TEST_F(AgentDashboardTest, FiguresPropertiesUnitsAndActivities)
     auto* activities = page->findChild<ListTableView*>("activitiesTable");
     ASSERT_TRUE(activities);
     ASSERT_EQ(activities->model()->rowCount(), 5);
-    EXPECT_EQ(activities->model()->index(0, 1).data().toString(), "PAYMENT RECEIVED");
+    EXPECT_EQ(activities->model()->index(0, 1).data().toString(), "Payment Received");
     EXPECT_EQ(activities->model()->index(0, 2).data().toString(), "1 minute ago");
 }
 

@@ -283,18 +283,17 @@ TEST(DepositTransactionsPage, CellsCardsAndAccentsAsOneTable)
         QString tenant, type, amount, balance, day;
         QColor accent;
     };
-    const QString march5 = QLocale(QStringLiteral("en_US")).toString(QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC).toLocalTime(),
-                                                                       "MMM dd, yyyy");
+    const QString march5 = QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC).toLocalTime().toString("dd/MM/yyyy");
     const Case cases[] = {
         {R"({"first_name":"Ann","last_name":"Otieno","transaction_type":"Refund","amount":1500,"balance_after":"0.00",
             "created_at":"2024-03-05T10:00:00Z"})",
-         "Ann Otieno", "REFUND", "1500", "0.00", march5, QColor(0xF4, 0x43, 0x36)},
-        {R"({"first_name":"Ann","transaction_type":"deposit","amount":"2500.50"})", "Ann", "DEPOSIT", "2500.50", "0.00", "N/A",
+         "Ann Otieno", "Refund", "1500", "0.00", march5, QColor(0xF4, 0x43, 0x36)},
+        {R"({"first_name":"Ann","transaction_type":"deposit","amount":"2500.50"})", "Ann", "Deposit", "2500.50", "0.00", "N/A",
          QColor(0x4C, 0xAF, 0x50)},
-        {R"({"last_name":"Otieno","transaction_type":"ADJUSTMENT","created_at":"yesterday"})", "Otieno", "ADJUSTMENT", "0.00", "0.00",
+        {R"({"last_name":"Otieno","transaction_type":"ADJUSTMENT","created_at":"yesterday"})", "Otieno", "Adjustment", "0.00", "0.00",
          "N/A", QColor(0xFF, 0x98, 0x00)},
-        {R"({"transaction_type":"charge","amount":null})", "", "CHARGE", "0.00", "0.00", "N/A", QColor(0x9E, 0x9E, 0x9E)},
-        {R"({"transaction_type":"credit"})", "", "CREDIT", "0.00", "0.00", "N/A", QColor(0x9E, 0x9E, 0x9E)},
+        {R"({"transaction_type":"charge","amount":null})", "", "Charge", "0.00", "0.00", "N/A", QColor(0x9E, 0x9E, 0x9E)},
+        {R"({"transaction_type":"credit"})", "", "Credit", "0.00", "0.00", "N/A", QColor(0x9E, 0x9E, 0x9E)},
         {R"({})", "", "N/A", "0.00", "0.00", "N/A", QColor(0x9E, 0x9E, 0x9E)},
     };
     for (const Case& k : cases) {
@@ -408,9 +407,9 @@ TEST(TransactionDetails, ChipsMoneyDatesAndEmailsAsTables)
         EXPECT_EQ(c.border, k.border) << k.type.toStdString();
         EXPECT_EQ(c.text, k.text) << k.type.toStdString();
     }
-    EXPECT_EQ(DepositsText::detailsMoney(QJsonValue(12500.0)), "KSh 12,500");
-    EXPECT_EQ(DepositsText::detailsMoney(QJsonValue("12500")), "KSh 12,500");
-    EXPECT_EQ(DepositsText::detailsMoney(QJsonValue(1234567.5)), "KSh 1,234,568");
+    EXPECT_EQ(DepositsText::detailsMoney(QJsonValue(12500.0)), "KSh 12,500.00");
+    EXPECT_EQ(DepositsText::detailsMoney(QJsonValue("12500")), "KSh 12,500.00");
+    EXPECT_EQ(DepositsText::detailsMoney(QJsonValue(1234567.5)), "KSh 1,234,567.50");
     const QString local = QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC).toLocalTime().toString("dd/MM/yyyy");
     EXPECT_EQ(DepositsText::transactionDay(QJsonValue("2024-03-05T10:00:00Z")), local);
     EXPECT_EQ(DepositsText::transactionDay(QJsonValue("last week")), "last week") << "shown as received";
@@ -434,13 +433,13 @@ TEST(TransactionDetails, ShowsTheRouteTransactionWithRowsOnlyForPresentValues)
     EXPECT_EQ(page->scaffold()->findChild<PlainLabel*>("detailTitle")->text(), "Transaction #42");
     EXPECT_EQ(page->findChild<PlainLabel*>("transactionHeaderTitle")->text(), "Transaction #42");
     EXPECT_EQ(page->findChild<PlainLabel*>("transactionHeaderTitle")->font().pixelSize(), 24);
-    EXPECT_EQ(page->findChild<PlainLabel*>("transactionHeaderType")->text(), "CREDIT");
-    EXPECT_EQ(page->findChild<PlainLabel*>("transactionTypeText")->text(), "CREDIT");
-    EXPECT_EQ(page->findChild<PlainLabel*>("transactionAmount")->text(), "KSh 12,500");
+    EXPECT_EQ(page->findChild<PlainLabel*>("transactionHeaderType")->text(), "Credit");
+    EXPECT_EQ(page->findChild<PlainLabel*>("transactionTypeText")->text(), "Credit");
+    EXPECT_EQ(page->findChild<PlainLabel*>("transactionAmount")->text(), "KSh 12,500.00");
     EXPECT_EQ(page->findChild<PlainLabel*>("transactionAmount")->font().pixelSize(), 28);
-    EXPECT_EQ(page->findChild<PlainLabel*>("transactionBalance")->text(), "KSh 12,500");
+    EXPECT_EQ(page->findChild<PlainLabel*>("transactionBalance")->text(), "KSh 12,500.00");
     EXPECT_EQ(rowText(page, "Transaction Type"), "credit") << "as received";
-    EXPECT_EQ(rowText(page, "Amount"), "KSh 12,500");
+    EXPECT_EQ(rowText(page, "Amount"), "KSh 12,500.00");
     EXPECT_EQ(rowText(page, "Reference ID"), "MPESA-77");
     EXPECT_EQ(rowText(page, "Tenant Name"), "Grace Achieng");
     EXPECT_EQ(rowText(page, "Email"), "grace.achieng.longaddress@m...");

@@ -177,12 +177,12 @@ TEST(DepositsLedgerPage, MoneyNamesDaysAndEdgesAsATable)
         QString money;
     };
     const Case cases[] = {
-        {R"({"required_amount":"1500"})", "required_amount", "KES 1500.00"},
-        {R"({"required_amount":2500.5,"currency":"USD"})", "required_amount", "USD 2500.50"},
-        {R"({"required_amount":"1,500"})", "required_amount", "KES 0.00"},
-        {R"({"required_amount":" 12.5 ","currency":"   "})", "required_amount", "KES 12.50"},
-        {R"({"required_amount":null})", "required_amount", "KES 0.00"},
-        {R"({"paid_amount":100000})", "paid_amount", "KES 100000.00"},
+        {R"({"required_amount":"1500"})", "required_amount", "KSh 1,500.00"},
+        {R"({"required_amount":2500.5,"currency":"USD"})", "required_amount", "USD 2,500.50"},
+        {R"({"required_amount":"1,500"})", "required_amount", "KSh 0.00"},
+        {R"({"required_amount":" 12.5 ","currency":"   "})", "required_amount", "KSh 12.50"},
+        {R"({"required_amount":null})", "required_amount", "KSh 0.00"},
+        {R"({"paid_amount":100000})", "paid_amount", "KSh 100,000.00"},
     };
     for (const Case& k : cases)
         EXPECT_EQ(DepositsText::ledgerMoney(parsed(k.row), k.key), k.money) << k.row;
@@ -205,7 +205,7 @@ TEST(DepositsLedgerPage, MoneyNamesDaysAndEdgesAsATable)
     EXPECT_EQ(model.headerData(8, Qt::Horizontal, Qt::DisplayRole).toString(), "DEPOSITED AT");
     EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), "N/A");
     EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), "N/A");
-    EXPECT_EQ(model.data(model.index(0, 6), Qt::DisplayRole).toString(), "KES 900.00");
+    EXPECT_EQ(model.data(model.index(0, 6), Qt::DisplayRole).toString(), "KSh 900.00");
     EXPECT_EQ(model.data(model.index(0, 6), Qt::ForegroundRole).value<QColor>(), Material::blue);
     EXPECT_EQ(model.data(model.index(0, 8), Qt::DisplayRole).toString(), "N/A");
 }
@@ -485,14 +485,14 @@ TEST(RefundRequestsPage, ChipsAndCellsAsOneTable)
     };
     const Case cases[] = {
         {R"({"status":"Pending","requested_amount":"5000","property_name":"Westlands","unit_label":"C7","created_at":"2026-12-04T10:00:00Z"})",
-         "PENDING", "5000", "0.00", "Westlands - C7", QLocale(QStringLiteral("en_US")).toString(QDateTime(QDate(2026, 12, 4), QTime(10, 0), Qt::UTC).toLocalTime(), "MMM dd, yyyy"),
+         "Pending", "5000", "0.00", "Westlands - C7", QDateTime(QDate(2026, 12, 4), QTime(10, 0), Qt::UTC).toLocalTime().toString("dd/MM/yyyy"),
          Material::orange100, Material::orange800, Material::orange},
-        {R"({"status":"APPROVED","requested_amount":2500.5,"approved_amount":2000,"property_name":"Ruaka"})", "APPROVED", "2500.5",
+        {R"({"status":"APPROVED","requested_amount":2500.5,"approved_amount":2000,"property_name":"Ruaka"})", "Approved", "2500.5",
          "2000", "Ruaka", "N/A", Material::green100, Material::green800, Material::green},
-        {R"({"status":"rejected","created_at":"soon"})", "REJECTED", "0.00", "0.00", "N/A", "N/A", Material::red100, Material::red800,
+        {R"({"status":"rejected","created_at":"soon"})", "Rejected", "0.00", "0.00", "N/A", "N/A", Material::red100, Material::red800,
          Material::red},
-        {R"({"status":"paid"})", "PAID", "0.00", "0.00", "N/A", "N/A", Material::blue100, Material::blue800, Material::blue},
-        {R"({"status":"on hold"})", "ON HOLD", "0.00", "0.00", "N/A", "N/A", Material::grey100, Material::grey800, Material::grey500},
+        {R"({"status":"paid"})", "Paid", "0.00", "0.00", "N/A", "N/A", Material::blue100, Material::blue800, Material::blue},
+        {R"({"status":"on hold"})", "On Hold", "0.00", "0.00", "N/A", "N/A", Material::grey100, Material::grey800, Material::grey500},
         {R"({})", "N/A", "0.00", "0.00", "N/A", "N/A", Material::grey100, Material::grey800, Material::grey500},
     };
     for (const Case& k : cases) {
@@ -754,8 +754,8 @@ TEST(RefundRequestPage, TheHeaderAndCardsShowWhatThereIs)
     PageWindow w("/agent/financials/deposit-refund-requests/12", 1280, 900, true);
     auto* page = w.put(new AgentRefundRequestDetailsScreen("12"));
     ASSERT_TRUE(spinUntil([&] { return page->content() != nullptr; }));
-    EXPECT_EQ(page->findChild<PlainLabel*>("refundHeaderLine")->text(), "PENDING | Grace Achieng | Westlands Court");
-    EXPECT_EQ(page->findChild<PlainLabel*>("refundRequestedAmount")->text(), "KSh 12,500");
+    EXPECT_EQ(page->findChild<PlainLabel*>("refundHeaderLine")->text(), "Pending | Grace Achieng | Westlands Court");
+    EXPECT_EQ(page->findChild<PlainLabel*>("refundRequestedAmount")->text(), "KSh 12,500.00");
     EXPECT_EQ(page->findChild<PlainLabel*>("refundApprovedAmount"), nullptr);
     EXPECT_NE(page->findChild<QWidget*>("refundLeaseCard"), nullptr);
     EXPECT_EQ(page->findChild<PlainLabel*>("row_Reason"), nullptr) << "rows only for present values";

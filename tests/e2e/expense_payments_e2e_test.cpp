@@ -232,7 +232,7 @@ TEST(ExpensesE2e, PaysEditsAndDeletesFromTheDetailsPageAndReadsTheOverview)
     edit->amountField()->setText("4,321.50");
     edit->dialog()->submit();
     ASSERT_TRUE(spinUntil([&] { return topForm(window) == nullptr; }, 10000)) << text(app.shownErrors());
-    ASSERT_TRUE(spinUntil([&] { return details->value("Amount") == QString("KES 4,321.50"); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return details->value("Amount") == QString("KSh 4,321.50"); }, 8000));
     EXPECT_EQ(details->badge()->text(), "Pending");
 
     // 5. A third with "Mark as paid" ticked: the update, then its payment from the bank.

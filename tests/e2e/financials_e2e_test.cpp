@@ -159,7 +159,7 @@ TEST(FinancialsE2e, TenantPaymentsPageFilterDetailsAndReceipt)
         return r ? r->findChild<QLabel*>("rowValue")->text() : QString();
     };
     EXPECT_EQ(value("referenceRow"), shown.paymentReference.value_or("N/A"));
-    EXPECT_EQ(value("methodRow"), QString("BANK"));
+    EXPECT_EQ(value("methodRow"), QString("Bank"));
     EXPECT_NE(details->findChild<QWidget*>("billDetailsSection"), nullptr);
     EXPECT_NE(details->findChild<QWidget*>("bankDetailsSection"), nullptr);
     details->findChild<QPushButton*>("closeButton")->click();

@@ -170,7 +170,7 @@ TEST(MaintenanceActionsE2e, AssignApproveEscalateResolveAndRateFromTheDrawer)
     QStringList chips;
     for (auto* l : page->findChildren<PlainLabel*>("statusChip"))
         chips << l->text();
-    EXPECT_TRUE(chips.contains(QString::fromUtf8("\u25CF COMPLETED"))) << chips.join("|").toStdString();
+    EXPECT_TRUE(chips.contains(QString::fromUtf8("\u25CF Completed"))) << chips.join("|").toStdString();
     auto* value = page->findChild<PlainLabel*>("ratingValue");
     ASSERT_TRUE(value);
     EXPECT_EQ(value->text(), QString("4.5"));

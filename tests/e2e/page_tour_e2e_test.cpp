@@ -5,6 +5,7 @@
 #include "app/router_outlet.h"
 #include "e2e/e2e_app.h"
 #include "e2e/layout_faults.h"
+#include "e2e/screen_words.h"
 #include "financials/controllers/unpaid_bills.h"
 #include "financials/screens/reconciled_payments_tab.h"
 #include "financials/screens/record_tenant_payment_dialog.h"
@@ -535,6 +536,8 @@ TEST_P(PageTour, EveryPageIsWhole)
             controlsWider[page][width] = shownControls(outlet->currentPage());
         // What the kit elided where there was room, and tables whose headings stray from their columns.
         for (const QString& f : elisionFaults(window, rules) + tableHeadingFaults(window, rules))
+            faults[f] << location;
+        for (const QString& f : screenWordFaults(window, location))
             faults[f] << location;
     }, c.shard, c.shards);
     for (auto it = controlsWider.cbegin(); it != controlsWider.cend(); ++it)
@@ -1179,6 +1182,8 @@ TEST(PageTourE2e, SwahiliPagesShowNoEnglishTextThatHasAKey)
         int swahiliShown = 0;
         tour(role, QSize(1280, 800), [&](const QString& location, QWidget* window, RouterOutlet*) {
             EXPECT_EQ(Translations::currentLocale(), QStringLiteral("sw_KE")) << location.toStdString();
+            const QStringList words = screenWordFaults(window, location);
+            EXPECT_TRUE(words.isEmpty()) << location.toStdString() << ":\n" << words.join(QLatin1Char('\n')).toStdString();
             for (const ShownText& shown : wordsShown(window)) {
                 swahiliShown += englishKeys().swahili.contains(shown.text) ? 1 : 0;
                 const QStringList keys = englishKeys().keysOf(shown.text);

@@ -119,7 +119,7 @@ void walkThePortal(E2eApp& app, const e2e::DemoAccount& account, const QString& 
     ASSERT_TRUE(spinUntil([&] { return (ticket = e2e::shownPage<PortalSupportTicketPage>(window)) && ticket->shown(); }, 10000))
         << portalE2eText(app.shownErrors());
     EXPECT_EQ(router->currentLocation(), route + "/" + id);
-    EXPECT_EQ(ticket->chip("status")->first, "PENDING");
+    EXPECT_EQ(ticket->chip("status")->first, "Pending");
     ticket->composer()->field()->setPlainText("  Any news?  ");
     ticket->composer()->sendButton()->click();
     ASSERT_TRUE(spinUntil([&] { return portalE2eHolds(c.ticketMessages(), "Any news?", true); }, 10000)) << portalE2eText(app.shownErrors());

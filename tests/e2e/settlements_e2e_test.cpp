@@ -192,7 +192,7 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
     }, 10000));
     ASSERT_TRUE(settleE2eChoose(accounts, accounts->itemData(operations)));
     EXPECT_TRUE(form->balanceLine()->isVisible());
-    EXPECT_EQ(form->balanceLine()->text(), QStringLiteral("Account balance: ") + ledgerBalance.plain());
+    EXPECT_EQ(form->balanceLine()->text(), QStringLiteral("Account balance: ") + ledgerBalance.shown());
     EXPECT_EQ(form->verdictLine()->text(), QString("This account has enough funds to process the settlement."));
     payout->submit();
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Settlement payout processed successfully."); }, 10000))
@@ -201,7 +201,7 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
     ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("paid") && !c->list()->state()->isBusy(); }, 10000));
     const int paidRow = settleE2eRowOf(c, [&](const QJsonObject& r) { return SettlementRows::idOf(r) == bankId; });
     ASSERT_GE(paidRow, 0);
-    EXPECT_EQ(tab->model()->index(paidRow, 7).data().toString(), QString("paid"));
+    EXPECT_EQ(tab->model()->index(paidRow, 7).data().toString(), QString("Paid"));
 
     // 4. A cash payout above the cash box: refused before any request.
     ASSERT_TRUE(settleE2eChoose(controls->statusBox(), QString("approved")));
@@ -214,7 +214,7 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
     form = payout->findChild<SettlementPayoutForm*>();
     ASSERT_TRUE(settleE2eChoose(form->methodBox(), QString("cash")));
     ASSERT_TRUE(spinUntil([&] { return !form->cashLoading(); }, 10000));
-    EXPECT_TRUE(form->cashValue()->text().startsWith("KES "));
+    EXPECT_TRUE(form->cashValue()->text().startsWith("KSh "));
     EXPECT_EQ(form->cashLine()->text(), QString("Available cash is not enough for this settlement."));
     const int errorsBefore = app.ui().count("error");
     payout->submit();

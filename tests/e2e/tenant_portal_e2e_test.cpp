@@ -95,7 +95,7 @@ TEST(TenantPortalE2e, TheTenantLandsOnHerDashboardWithTheSandboxFigures)
     const QJsonObject summary = data.value("summary").toObject();
     const double balance = summary.value("current_balance").toDouble();
     EXPECT_EQ(tpCounted(page, "currentBalanceCounter"),
-              QStringLiteral("KES ") + (balance < 0 ? QStringLiteral("-") : QString()) +
+              QStringLiteral("KSh ") + (balance < 0 ? QStringLiteral("-") : QString()) +
                   QLocale(QStringLiteral("en_US")).toString(double(std::llround(std::abs(balance))), 'f', 0));
     EXPECT_EQ(tpCounted(page, "upcomingBillsCounter"), QString::number(summary.value("upcoming_bills_count").toInt()));
     EXPECT_EQ(tpCounted(page, "activeLeasesCounter"), QString::number(summary.value("active_leases_count").toInt()));

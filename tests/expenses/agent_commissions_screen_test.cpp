@@ -79,12 +79,12 @@ TEST(AgentCommissionsScreen, CellsChipsAndCards)
         QColor chip;
         QColor amountColour;
     } rows[] = {
-        {0, "2025-03-07", "Credit", "Unit 12", "1250.50", "-250.50", Material::green600, Material::green600},
-        {1, "2025-03-07", "adjustment", "Unit 7", "0.00", "0.00", Material::orange800, Material::red600},
-        {2, "-", "refund", "Unit", "0.00", "0.00", Material::grey600, Material::red600},
-        {3, "-", "DEBIT", "A-3", "0.00", "0.00", Material::red600, Material::red600},
-        {4, "-", "-", "-", "0.00", "0.00", Material::grey600, Material::red600},
-        {5, "-", "-", "-", "0.00", "0.00", Material::grey600, Material::red600},
+        {0, "07/03/2025", "Credit", "Unit 12", "KSh 1,250.50", "-KSh 250.50", Material::green600, Material::green600},
+        {1, "07/03/2025", "Adjustment", "Unit 7", "KSh 0.00", "KSh 0.00", Material::orange800, Material::red600},
+        {2, "-", "Refund", "Unit", "KSh 0.00", "KSh 0.00", Material::grey600, Material::red600},
+        {3, "-", "Debit", "A-3", "KSh 0.00", "KSh 0.00", Material::red600, Material::red600},
+        {4, "-", "-", "-", "KSh 0.00", "KSh 0.00", Material::grey600, Material::red600},
+        {5, "-", "-", "-", "KSh 0.00", "KSh 0.00", Material::grey600, Material::red600},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(cell(r.row, 1).toString(), QString(r.unit)) << r.row;

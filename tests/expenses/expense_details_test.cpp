@@ -114,11 +114,11 @@ TEST(ExpenseDetailsScreen, WritesEachRowWithItsFallbacks)
     d.open();
     ASSERT_TRUE(d.shows(7));
     const std::pair<const char*, const char*> rows[] = {
-        {"Category", "Legal Fees"},         {"Description", "N/A"},          {"Amount", "KES 12,500.00"},
-        {"Expense Date", "Mar 05, 2025"},   {"Receipt Number", "N/A"},        {"Payment Method", "Bank Transfer"},
-        {"Paid Amount", "KES 0.00"},        {"Pending Amount", "KES 12,500.00"}, {"Paid Date", "Mar 05, 2025 00:00"},
+        {"Category", "Legal Fees"},         {"Description", "N/A"},          {"Amount", "KSh 12,500.00"},
+        {"Expense Date", "05/03/2025"},   {"Receipt Number", "N/A"},        {"Payment Method", "Bank Transfer"},
+        {"Paid Amount", "KSh 0.00"},        {"Pending Amount", "KSh 12,500.00"}, {"Paid Date", "05/03/2025 00:00"},
         {"Bank Name", "N/A"},               {"Reference Type", "N/A"},        {"Reference", "42"},
-        {"Created By", "3"},                {"Updated By", "Brian Otieno"},   {"Created At", "Mar 05, 2025 14:30"},
+        {"Created By", "3"},                {"Updated By", "Brian Otieno"},   {"Created At", "05/03/2025 14:30"},
         {"Updated At", "N/A"},
     };
     for (const auto& [label, value] : rows)

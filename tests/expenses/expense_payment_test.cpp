@@ -142,11 +142,11 @@ TEST(ExpensePaymentDialog, ReadsEachSourcesBalanceAndRefusesMoreThanIt)
     d.chooseAccount(11);
     EXPECT_EQ(d.form->bankBalance(), Money::fromWhole(500));
     ASSERT_TRUE(d.form->bankBox()->isVisibleTo(d.dialog()));
-    EXPECT_EQ(d.form->bankBox()->balanceText()->text(), "KES 500.00");
+    EXPECT_EQ(d.form->bankBox()->balanceText()->text(), "KSh 500.00");
     EXPECT_EQ(d.form->bankBox()->labelText()->text(), "Current Balance");
     d.form->amountField()->setText("500.01");
     EXPECT_TRUE(d.form->bankBox()->isShort());
-    EXPECT_EQ(d.form->bankBox()->warningText()->text(), "Insufficient balance. Available: KES 500.00, Required: KES 500.01");
+    EXPECT_EQ(d.form->bankBox()->warningText()->text(), "Insufficient balance. Available: KSh 500.00, Required: KSh 500.01");
     d.chooseAccount(12);
     EXPECT_EQ(d.form->bankBalance(), Money()); // no current_balance: the available one is not read
     d.chooseAccount(11);
@@ -155,7 +155,7 @@ TEST(ExpensePaymentDialog, ReadsEachSourcesBalanceAndRefusesMoreThanIt)
     d.method(2);
     ASSERT_TRUE(spinUntil([&] { return d.form->cashBox()->isVisibleTo(d.dialog()); }));
     EXPECT_EQ(d.form->cashBox()->labelText()->text(), "Available Cash Balance");
-    EXPECT_EQ(d.form->cashBox()->balanceText()->text(), "KES 500.00");
+    EXPECT_EQ(d.form->cashBox()->balanceText()->text(), "KSh 500.00");
     d.method(1);
     EXPECT_FALSE(d.form->pickers()->bank());
     EXPECT_EQ(d.f.requests("GET", "/api/agent/banking/banks").size(), 1);
@@ -164,7 +164,7 @@ TEST(ExpensePaymentDialog, ReadsEachSourcesBalanceAndRefusesMoreThanIt)
     ASSERT_TRUE(spinUntil([&] { return d.f.requests("GET", "/api/agent/cash").size() == 2; }));
     d.form->amountField()->setText("500.01");
     ASSERT_TRUE(spinUntil([&] { return d.form->cashBox()->isShort(); }));
-    EXPECT_EQ(d.form->cashBox()->warningText()->text(), "Insufficient cash. Available: KES 500.00, Required: KES 500.01");
+    EXPECT_EQ(d.form->cashBox()->warningText()->text(), "Insufficient cash. Available: KSh 500.00, Required: KSh 500.01");
     d.dialog()->submit();
     ASSERT_TRUE(spinUntil([&] { return d.f.ui.count("error") == 1 && !d.dialog()->isBusy(); }));
     EXPECT_EQ(d.f.ui.shown.last().title, "Insufficient Cash");

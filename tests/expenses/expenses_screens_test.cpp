@@ -119,7 +119,7 @@ TEST(ExpensesScreen, WritesEachCellAsTheListShowsIt)
     for (int c = 0; c < headers.size(); ++c)
         EXPECT_EQ(list->table()->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
     const QList<QStringList> expected{
-        {"Legal Fees", "KSh 12,500.00", "Mar 07, 2025", "Paid", "Lease"},
+        {"Legal Fees", "KSh 12,500.00", "07/03/2025", "Paid", "Lease"},
         {"N/A", "KSh 0.00", "N/A", "Unpaid", "-"},
         {"N/A", "-KSh 50.00", "N/A", "Unpaid", "no id"},
         // 3,000 of 8,000 paid: partly paid, and still payable.

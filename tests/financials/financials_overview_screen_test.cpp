@@ -68,7 +68,7 @@ TEST(FinancialsOverviewScreen, CompactNumbersMoneyAndPeriodNames)
     for (const auto& [value, text] : compact)
         EXPECT_EQ(FinancialsOverviewScreen::_compactFormat(value), QString(text)) << value;
     const std::pair<const char*, const char*> money[] = {
-        {"1250000", "KES 1,250,000"}, {"0", "KES 0"}, {"450000.49", "KES 450,000"}, {"999.5", "KES 1,000"}, {"-2500", "-KES 2,500"},
+        {"1250000", "KSh 1,250,000"}, {"0", "KSh 0"}, {"450000.49", "KSh 450,000"}, {"999.5", "KSh 1,000"}, {"-2500", "-KSh 2,500"},
     };
     for (const auto& [value, text] : money)
         EXPECT_EQ(FinancialsOverviewScreen::_formatCurrency(Money::parse(QString::fromLatin1(value))), QString(text)) << value;
@@ -126,10 +126,10 @@ TEST(FinancialsOverviewScreen, EmptyFiguresReadZerosAndNoData)
 {
     OverviewWindow w(1280, answerOf(R"({"data":{}})"));
     EXPECT_EQ(w.text("totalCashCardTitle"), QString("Total Cash (This Month)"));
-    EXPECT_EQ(w.text("totalCashCardAmount"), QString("KES 0"));
-    EXPECT_EQ(w.text("totalCashCardDetail"), QString("KES 0 in Cash • KES 0 in 0 Bank Accounts"));
+    EXPECT_EQ(w.text("totalCashCardAmount"), QString("KSh 0"));
+    EXPECT_EQ(w.text("totalCashCardDetail"), QString("KSh 0 in Cash • KSh 0 in 0 Bank Accounts"));
     EXPECT_EQ(w.text("pendingSettlementsCardTitle"), QString("Pending Settlements (This Month)"));
-    EXPECT_EQ(w.text("expensesCardAmount"), QString("KES 0"));
+    EXPECT_EQ(w.text("expensesCardAmount"), QString("KSh 0"));
     EXPECT_EQ(w.text("chartEmpty"), QString("No data available"));
     EXPECT_EQ(w.page->chart(), nullptr);
     EXPECT_EQ(w.page->findChild<QWidget*>("overviewShortcuts"), nullptr);
@@ -143,9 +143,9 @@ TEST(FinancialsOverviewScreen, FiguresChartAndTooltipOnADesktopWindow)
         "trend_chart":[{"period_label":"2025-02","total_income":90000,"total_expenses":"n/a"},
                        {"period_label":"2025-03","total_income":100000,"total_expenses":20000},
                        {"total_income":null}]}})"));
-    EXPECT_EQ(w.text("totalCashCardAmount"), QString("KES 450,000"));
-    EXPECT_EQ(w.text("totalCashCardDetail"), QString("KES 50,000 in Cash • KES 400,000 in 3 Bank Accounts"));
-    EXPECT_EQ(w.text("pendingSettlementsCardAmount"), QString("KES 120,001"));
+    EXPECT_EQ(w.text("totalCashCardAmount"), QString("KSh 450,000"));
+    EXPECT_EQ(w.text("totalCashCardDetail"), QString("KSh 50,000 in Cash • KSh 400,000 in 3 Bank Accounts"));
+    EXPECT_EQ(w.text("pendingSettlementsCardAmount"), QString("KSh 120,001"));
     GroupedBarChart* chart = w.page->chart();
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(w.page->findChild<QWidget*>("incomeExpenseCard")->height(), 380);
@@ -158,8 +158,8 @@ TEST(FinancialsOverviewScreen, FiguresChartAndTooltipOnADesktopWindow)
     const QRectF bar = chart->barRect(1, 0);
     QTest::mouseMove(chart, bar.center().toPoint());
     ASSERT_TRUE(spinUntil([&] { return !chart->tooltipText().isEmpty(); }));
-    EXPECT_EQ(chart->tooltipText(), QString("2025-03\nIncome: KES 100,000"));
-    EXPECT_EQ(chart->tooltipFor(1, 1), QString("2025-03\nExpense: KES 20,000"));
+    EXPECT_EQ(chart->tooltipText(), QString("2025-03\nIncome: KSh 100,000"));
+    EXPECT_EQ(chart->tooltipFor(1, 1), QString("2025-03\nExpense: KSh 20,000"));
     EXPECT_EQ(w.page->findChild<QWidget*>("overviewShortcuts"), nullptr);
 }
 
@@ -178,7 +178,7 @@ TEST(FinancialsOverviewScreen, PillsChooseThePeriodAlsoWhileLoadingAndErrorsRepl
     EXPECT_EQ(w.server.lastRequest().queryValue("type"), QString("weekly"));
     ASSERT_TRUE(spinUntil([&] { return !w.page->controller()->isLoading(); }));
     EXPECT_EQ(w.text("expensesCardTitle"), QString("Expenses (This Week)"));
-    EXPECT_EQ(w.text("expensesCardAmount"), QString("KES 10"));
+    EXPECT_EQ(w.text("expensesCardAmount"), QString("KSh 10"));
 
     w.server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(500, QByteArray(R"({"message":"Ledger offline"})")); });
     w.page->pill("Yearly")->click();

@@ -154,9 +154,9 @@ TEST(ReconciledPaymentsTab, CellsChipsAndCardsAsTheRecordHoldsThem)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(model.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString(), QString(headers[i])) << i;
     EXPECT_EQ(cell(0, 0).toString(), QString("<b>QK12</b>"));
-    EXPECT_EQ(cell(0, 4).toString(), QString("KSh 12345.68"));
-    EXPECT_EQ(cell(0, 4, ColumnModelBase::CardTextRole).toString(), QString("KSh 12346"));
-    EXPECT_EQ(cell(0, 5).toString(), QString("MOBILE MONEY"));
+    EXPECT_EQ(cell(0, 4).toString(), QString("KSh 12,345.68"));
+    EXPECT_EQ(cell(0, 4, ColumnModelBase::CardTextRole).toString(), QString("KSh 12,345.68"));
+    EXPECT_EQ(cell(0, 5).toString(), QString("Mobile Money"));
     EXPECT_EQ(cell(0, 5, Qt::ForegroundRole).value<QColor>(), Material::orange);
     EXPECT_EQ(cell(0, 6).toString(), QString("05/03/2025"));
     EXPECT_EQ(cell(1, 0).toString(), QString("N/A"));
@@ -164,12 +164,12 @@ TEST(ReconciledPaymentsTab, CellsChipsAndCardsAsTheRecordHoldsThem)
     EXPECT_EQ(cell(1, 1, ColumnModelBase::CardTextRole).toString(), QString("Unassigned"));
     EXPECT_EQ(cell(1, 3, ColumnModelBase::CardTextRole).toString(), QString("Unassigned"));
     EXPECT_EQ(cell(1, 4).toString(), QString("N/A"));
-    EXPECT_EQ(cell(1, 4, ColumnModelBase::CardTextRole).toString(), QString("KSh 0"));
-    EXPECT_EQ(cell(1, 5).toString(), QString("CASH"));
+    EXPECT_EQ(cell(1, 4, ColumnModelBase::CardTextRole).toString(), QString("KSh 0.00"));
+    EXPECT_EQ(cell(1, 5).toString(), QString("Cash"));
     EXPECT_EQ(cell(1, 5, Qt::ForegroundRole).value<QColor>(), Material::green600);
     EXPECT_EQ(cell(1, 6).toString(), QString("N/A"));
-    EXPECT_EQ(cell(2, 4).toString(), QString("KSh 15000.50"));
-    EXPECT_EQ(cell(2, 5).toString(), QString("WIRE"));
+    EXPECT_EQ(cell(2, 4).toString(), QString("KSh 15,000.50"));
+    EXPECT_EQ(cell(2, 5).toString(), QString("Wire"));
     EXPECT_EQ(cell(2, 5, Qt::ForegroundRole).value<QColor>(), Material::grey600);
 
     const std::pair<const char*, QColor> chips[] = {
@@ -179,7 +179,7 @@ TEST(ReconciledPaymentsTab, CellsChipsAndCardsAsTheRecordHoldsThem)
     };
     for (const auto& [method, color] : chips)
         EXPECT_EQ(ReconciledPaymentsTab::methodColor(QString(method)), color) << method;
-    EXPECT_EQ(ReconciledPaymentsTab::methodText(QString("mpesa_manual")), QString("MPESA MANUAL"));
+    EXPECT_EQ(ReconciledPaymentsTab::methodText(QString("mpesa_manual")), QString("M-Pesa (manual)"));
     EXPECT_EQ(ReconciledPaymentsTab::methodText(std::nullopt), QString("N/A"));
     EXPECT_EQ(ReconciledPaymentsTab::methodColor(std::nullopt), Material::grey600);
 
@@ -357,14 +357,14 @@ TEST(ViewPaymentDetailsDialog, SectionsShowOnlyWithTheirFields)
     ViewPaymentDetailsDialog dialog(full, window.window.get());
     auto value = [&](const char* row) { return dialog.findChild<QWidget*>(row)->findChild<QLabel*>("rowValue")->text(); };
     EXPECT_EQ(dialog.findChild<QLabel*>("amountValue")->text(), QString("KSh 25000.00"));
-    EXPECT_EQ(value("methodRow"), QString("MPESA_MANUAL"));
-    EXPECT_EQ(value("paidOnRow"), QString("05 Mar 2025"));
-    EXPECT_EQ(value("recordedAtRow"), QString("01 Mar 2025, 02:05 PM"));
+    EXPECT_EQ(value("methodRow"), QString("M-Pesa (manual)"));
+    EXPECT_EQ(value("paidOnRow"), QString("05/03/2025"));
+    EXPECT_EQ(value("recordedAtRow"), QString("01/03/2025 14:05"));
     EXPECT_EQ(value("referenceRow"), QString("N/A"));
     EXPECT_EQ(dialog.findChild<QWidget*>("notesRow"), nullptr);
-    EXPECT_EQ(value("billTypeRow"), QString("RENT"));
+    EXPECT_EQ(value("billTypeRow"), QString("Rent"));
     EXPECT_EQ(value("billAmountRow"), QString("KSh 25000.00"));
-    EXPECT_EQ(value("billDueDateRow"), QString("10 Mar 2025"));
+    EXPECT_EQ(value("billDueDateRow"), QString("10/03/2025"));
     EXPECT_EQ(value("billCodeRow"), QString("N/A"));
     EXPECT_EQ(dialog.findChild<QWidget*>("billStatusRow"), nullptr);
 }

@@ -116,9 +116,9 @@ TEST(UnreconciledPaymentsTab, CellsAndCardsAsTheRecordHoldsThem)
         const char* table;
         const char* card;
     } cases[] = {
-        {0, 0, "2025-03-01", "2025-03-01"},  {1, 0, "2025-03-02", "2025-03-02"}, {2, 0, "N/A", "N/A"},
+        {0, 0, "01/03/2025", "01/03/2025"},  {1, 0, "02/03/2025", "02/03/2025"}, {2, 0, "N/A", "N/A"},
         {0, 1, "<b>M-Pesa</b>", "<b>M-Pesa</b>"}, {2, 1, "N/A", "N/A"},
-        {0, 2, "12500.00", "KSh 12500.00"},   {1, 2, "1234567.50", "KSh 1234567.50"}, {2, 2, "0.00", "KSh 0.00"},
+        {0, 2, "KSh 12,500.00", "KSh 12,500.00"},   {1, 2, "KSh 1,234,567.50", "KSh 1,234,567.50"}, {2, 2, "KSh 0.00", "KSh 0.00"},
         {0, 3, "SGK4H7Q2LM", "SGK4H7Q2LM"},   {2, 3, "N/A", "N/A"},
         {0, 4, "Wanjiru", "Wanjiru"}, {2, 4, "N/A", "N/A"},
         {0, 5, "Unmapped", "Unmapped"},
@@ -142,7 +142,7 @@ TEST(UnreconciledPaymentsTab, CellsAndCardsAsTheRecordHoldsThem)
     EXPECT_EQ(cell(0, 6).toString(), QString("View & Map"));
     EXPECT_EQ(cell(0, 6, Qt::AccessibleTextRole).toString(), QString("View & Map SGK4H7Q2LM"));
     EXPECT_EQ(cell(2, 6, Qt::AccessibleTextRole).toString(), QString("View & Map N/A"));
-    EXPECT_EQ(UnreconciledPaymentsTab::dateText(QString("2025-03-01 10:00")), QString("2025-03-01 10:00"));
+    EXPECT_EQ(UnreconciledPaymentsTab::dateText(QString("2025-03-01 10:00")), QString("01/03/2025"));
 }
 
 TEST(UnreconciledPaymentsTab, TableFromTheDesktopWidthAndCardsBelowIt)
@@ -168,14 +168,14 @@ TEST(UnreconciledPaymentsTab, NarrowCardsResolveFromTheirOwnButton)
     const PaintedCardSpec spec = UnreconciledPaymentsTab::cardSpec(UnmappedPayment::fromJson(unmappedJson(
         R"({"transaction_timestamp":"2025-03-01T10:00:00Z","provider_name":"M-Pesa","transaction_amount":1234567.5,
             "provider_transaction_code":"SGK4H7Q2LM"})")));
-    EXPECT_EQ(spec.title, QString("2025-03-01"));
+    EXPECT_EQ(spec.title, QString("01/03/2025"));
     EXPECT_EQ(spec.chipText, QString("Unmapped"));
     EXPECT_EQ(spec.chipColor, Material::orange);
     EXPECT_EQ(spec.edgeColor, Material::orange);
     ASSERT_EQ(spec.metrics.size(), 3);
     EXPECT_EQ(spec.metrics.at(0).value, QString("M-Pesa"));
     EXPECT_EQ(spec.metrics.at(1).label, QString("Ref"));
-    EXPECT_EQ(spec.metrics.at(2).value, QString("KSh 1234567.50"));
+    EXPECT_EQ(spec.metrics.at(2).value, QString("KSh 1,234,567.50"));
     EXPECT_EQ(spec.metrics.at(2).accent, Material::green600);
     ASSERT_EQ(spec.actions.size(), 1);
     EXPECT_EQ(spec.actions.first().text, QString("Resolve"));

@@ -216,6 +216,14 @@ TEST(MoneyTest, FormatsShowEveryValueWhole)
     for (const Case& k : cases)
         EXPECT_EQ(c(k.cents).format(k.prefix, k.decimals, k.grouping), k.shown) << k.cents;
     EXPECT_EQ(c(-22410000).format("KSh ", 2, false, Money::Sign::afterPrefix), QStringLiteral("KSh -224100.00"));
+    // The one display of every page, and a summary card's lone figure.
+    EXPECT_EQ(c(4396750).shown(), QStringLiteral("KSh 43,967.50"));
+    EXPECT_EQ(c(-22410000).shown(), QStringLiteral("-KSh 224,100.00"));
+    EXPECT_EQ(Money::shown(std::nullopt, QStringLiteral("N/A")), QStringLiteral("N/A"));
+    EXPECT_EQ(c(1250050).shownWhole(), QStringLiteral("KSh 12,501"));
+    // Parts shown with their cents add up to the sum shown.
+    const Money gross = c(98236540), commission = c(982365), expenses = c(8841287);
+    EXPECT_EQ((gross - commission - expenses).shown(), QStringLiteral("KSh 884,128.88"));
     EXPECT_EQ(c(-150).plain(), QStringLiteral("-1.50"));
     EXPECT_EQ(c(1250000).shortest(), QStringLiteral("12500.0"));
     EXPECT_EQ(c(1250050).shortest(), QStringLiteral("12500.5"));

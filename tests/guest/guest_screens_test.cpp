@@ -115,12 +115,12 @@ TEST(GuestCards, CardShowsTheListingAndOpensItsRoute)
     PageWindow w("/guest/listings", 1200);
     const QVariantMap nyali = f.c().listings().first().toMap();
     auto* card = w.put(new GuestListingCard(nyali, 360));
-    EXPECT_EQ(card->findChild<QLabel*>("cardPrice")->text(), "KSh 15,000");
+    EXPECT_EQ(card->findChild<QLabel*>("cardPrice")->text(), "KSh 15,000.00");
     EXPECT_EQ(card->findChild<QLabel*>("vacancyText")->text(), "3 Vacant");
     EXPECT_EQ(card->findChild<QLabel*>("agentName")->text(), "Makao Homes");
     EXPECT_EQ(card->findChild<QLabel*>("cardPrice")->textFormat(), Qt::PlainText);
     auto* bare = w.put(new GuestListingCard(f.c().listings().at(1).toMap(), 360));
-    EXPECT_EQ(bare->findChild<QLabel*>("cardPrice")->text(), "KSh 0");
+    EXPECT_EQ(bare->findChild<QLabel*>("cardPrice")->text(), "KSh 0.00");
     EXPECT_EQ(bare->findChild<QLabel*>("vacancyText")->text(), "0 Vacant");
     EXPECT_EQ(bare->findChild<QWidget*>("typeChip"), nullptr);
     EXPECT_EQ(bare->findChild<QLabel*>("agentName"), nullptr);
@@ -292,7 +292,7 @@ TEST(GuestDetailsPage, ShowsTheListingItsUnitsAndTheirFiles)
     chips.clear();
     for (QLabel* chip : byId->findChildren<QLabel*>("detailChip"))
         chips << chip->text();
-    EXPECT_EQ(chips, (QStringList{"Residential", "Units: 1", "From KSh 15000", "3 Vacant", "Deposit KSh 30000"}));
+    EXPECT_EQ(chips, (QStringList{"Residential", "Units: 1", "From KSh 15,000.00", "3 Vacant", "Deposit KSh 30,000.00"}));
     EXPECT_EQ(byId->subtitle(), "Links Road, Nyali, Mombasa");
 
     const QVariantMap listing{
@@ -303,7 +303,7 @@ TEST(GuestDetailsPage, ShowsTheListingItsUnitsAndTheirFiles)
         {"availability", QVariantMap{{"units", QVariantList{
             QVariantMap{{"id", 7}, {"type", "two_bedroom"}, {"bedrooms", 2}, {"bathrooms", 1},
                         {"public_files", QVariantList{QVariantMap{{"id", 1}, {"url", "a"}, {"file_type", "image/png"}}}}},
-            QVariantMap{{"id", 8}, {"code", "U-8"}}, "not a unit", QVariantMap{{"type", "shop"}}}}}}};
+            QVariantMap{{"id", 8}, {"code", "U-8"}}, "not a unit", QVariantMap{{"type", "shop"}, {"status", "vacant"}}}}}}};
     auto* page = w.put(new GuestPropertyDetailsScreen(listing, QString()));
     ASSERT_EQ(page->units().size(), 3);
     const QList<QVariantMap> own = page->_getFilesForUnit(page->units().at(0));
@@ -338,6 +338,11 @@ TEST(GuestDetailsPage, ShowsTheListingItsUnitsAndTheirFiles)
     EXPECT_EQ(viewer->positionText(), "Unit 2 of 3");
     QTest::keyClick(viewer, Qt::Key_Right);
     EXPECT_EQ(viewer->positionText(), "Unit 3 of 3");
+    // The unit's type and status in words, as every page words them.
+    QStringList lines;
+    for (QLabel* line : viewer->findChildren<QLabel*>("viewerUnitLine"))
+        lines << line->text();
+    EXPECT_TRUE(lines.contains("Shop • Vacant")) << lines.join(" | ").toStdString();
     QTest::mouseClick(viewer->findChild<QToolButton*>("previousUnitButton"), Qt::LeftButton);
     QTest::mouseClick(viewer->findChild<QToolButton*>("previousUnitButton"), Qt::LeftButton);
     EXPECT_EQ(viewer->positionText(), "Unit 1 of 3");

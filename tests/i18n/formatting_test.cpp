@@ -75,3 +75,57 @@ TEST(StringFormat, TranslatesKeysAndRecasesTheRest)
     EXPECT_EQ(trOrTitleCase(QStringLiteral("General Repairs")), "Matengenezo ya Jumla");
     Translations::setCurrentLocale(QStringLiteral("en_US"));
 }
+
+TEST(StringFormat, WordsServerValues)
+{
+    Translations::setCurrentLocale(QStringLiteral("en_US"));
+    const QList<QPair<QString, QString>> en = {
+        {"", ""},
+        {"in_review", "In Review"},
+        {"IN_PROGRESS", "In Progress"},
+        {"PARTIALLY_PAID", "Partially Paid"},
+        {"SERVICE_CHARGE", "Service Charge"},
+        {"MPESA_MANUAL", "M-Pesa (manual)"},
+        {"mpesa", "M-Pesa"},
+        {"fcm", "Push"},
+        {"FCM", "Push"},
+        {"sms", "SMS"},
+        {"tenant_created", "Tenant Created"},
+        {"landlord_portal", "Landlord Portal"},
+        {"CUSTOM", "Custom"},
+        {"monthly", "Monthly"},
+        {"pending", "Pending"},   // a key of the tables
+        {"PENDING", "Pending"},   // the same key in capitals
+        {"mixed_use", "Mixed Use"},
+        {"General Repairs", "General Repairs"}, // already words
+        {"IN PROGRESS", "In Progress"},
+        {"semi-detached", "Semi-detached"},
+        {"N/A", "N/A"},           // no value
+        {"3 units", "3 units"},
+    };
+    for (const auto& [in, out] : en)
+        EXPECT_EQ(valueInWords(in), out) << in.toStdString();
+    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
+    EXPECT_EQ(valueInWords(QStringLiteral("PENDING")), "Inasubiri");
+    EXPECT_EQ(valueInWords(QStringLiteral("in_progress")), "Inaendelea");
+    EXPECT_EQ(valueInWords(QStringLiteral("MPESA_MANUAL")), "M-Pesa (manual)");
+    Translations::setCurrentLocale(QStringLiteral("en_US"));
+}
+
+TEST(DateUtils, ShowsMomentsInTheUsersTimeZone)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "EAT-3");
+    const QDateTime utc = QDateTime::fromString(QStringLiteral("2026-12-19T21:30:00Z"), Qt::ISODate);
+    EXPECT_EQ(DateUtils::shownDayTime(utc), "20/12/2026 00:30");
+    EXPECT_EQ(DateUtils::shownDay(std::optional<QDateTime>(utc)), "20/12/2026");
+    EXPECT_EQ(DateUtils::shownDay(std::optional<QDateTime>()), "");
+    // A day as sent stays that day; a timestamp text is its moment.
+    EXPECT_EQ(DateUtils::shownDay(QStringLiteral("2026-12-13")), QString("13/12/2026"));
+    EXPECT_EQ(DateUtils::shownDay(QStringLiteral("2026-12-13T22:00:00.000Z")), QString("14/12/2026"));
+    EXPECT_EQ(DateUtils::shownDay(QStringLiteral("soon")), std::nullopt);
+    if (zone.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+}

@@ -20,10 +20,10 @@ TEST(TranslationTables, HoldEveryKeyInOrderWithTheStatedTotals)
 {
     const QStringList en = AppTranslations::orderedKeys(QStringLiteral("en_US"));
     const QStringList sw = AppTranslations::orderedKeys(QStringLiteral("sw_KE"));
-    EXPECT_EQ(en.size(), 546);
-    EXPECT_EQ(sw.size(), 547);
-    EXPECT_EQ(AppTranslations::enUs().size(), 546);
-    EXPECT_EQ(AppTranslations::swKe().size(), 547);
+    EXPECT_EQ(en.size(), 558);
+    EXPECT_EQ(sw.size(), 559);
+    EXPECT_EQ(AppTranslations::enUs().size(), 558);
+    EXPECT_EQ(AppTranslations::swKe().size(), 559);
     EXPECT_EQ(AppTranslations::keys().keys(), (QStringList{"en_US", "sw_KE"}));
 
     // The Swahili-only key sits right after "download_statement"; otherwise both lists are the same.
@@ -58,8 +58,15 @@ TEST(TranslationLookup, FollowsTheChainOfTables)
         {"sw_TZ", "welcome", "Karibu!"},            // same language, other country
         {"fr_FR", "welcome", "Welcome!"},           // not offered: the English fallback
         {"en_US", "hello_", "Hello "},              // trailing blank kept
-        {"en_US", "app_settings", "app_settings"},  // in neither table
-        {"sw_KE", "app_settings", "app_settings"},
+        {"en_US", "settings_of_nothing", "settings_of_nothing"},  // in neither table
+        {"sw_KE", "settings_of_nothing", "settings_of_nothing"},
+        // Keys the pages use for their own headings and chips, in both tables.
+        {"en_US", "app_settings", "App Settings"},
+        {"sw_KE", "app_settings", "Mipangilio ya Programu"},
+        {"sw_KE", "notifications", "Arifa"},
+        {"sw_KE", "min_rating", "Ukadiriaji wa Chini"},
+        {"sw_KE", "more_actions", "Vitendo zaidi"},
+        {"sw_KE", "Blacklisted", "Ameorodheshwa Marufuku"},
         {"en_US", kOnlySwahili, kOnlySwahili},
         {"sw_KE", kOnlySwahili, "Huduma ya upakuaji inakuja hivi karibuni"},
         {"sw_KE", "previous_page", "Ukurasa Uliopita"},

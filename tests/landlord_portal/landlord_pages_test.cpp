@@ -138,12 +138,12 @@ TEST(LandlordDashboard, ListsFiguresAndTheirEmptyForms)
         EXPECT_EQ(avg->findChild<QLabel*>("metricValue")->text(), "5.3 hours");
         // Both forms of a negative balance.
         auto* pending = d.page->findChild<QWidget*>("pendingSettlements");
-        EXPECT_EQ(pending->findChild<QLabel*>("metricValue")->text(), "-KES 1,500");
+        EXPECT_EQ(pending->findChild<QLabel*>("metricValue")->text(), "-KSh 1,500.00");
         auto* card = d.page->findChild<QWidget*>("statOutstandingBalance");
         auto* counter = card->findChild<AnimatedCounter*>("statValue");
         EXPECT_EQ(counter->target(), -1500);
         ASSERT_TRUE(spinUntil([&] { return !counter->isRunning(); }, 5000));
-        EXPECT_EQ(counter->text(), "KES -1,500");
+        EXPECT_EQ(counter->text(), "KSh -1,500");
     }
     DashboardPage d(1400, dashboardData(QJsonObject{{"total_units", 2}}, 0, 0));
     EXPECT_EQ(d.page->findChild<QWidget*>("averageCompletion"), nullptr);
@@ -161,7 +161,7 @@ TEST(LandlordPropertiesScreen, CellsReadTheirRules)
     EXPECT_EQ(LandlordPropertiesScreen::formatLocation(QStringLiteral("Nyali"), std::nullopt), "Nyali");
     EXPECT_EQ(LandlordPropertiesScreen::formatLocation(QStringLiteral("Nyali"), QStringLiteral("Mombasa")), "Nyali, Mombasa");
     EXPECT_EQ(LandlordPropertiesScreen::formatLocation(QStringLiteral(""), QStringLiteral("")), "N/A");
-    EXPECT_EQ(LandlordPropertiesScreen::statusChipText(QStringLiteral("Active")), "ACTIVE");
+    EXPECT_EQ(LandlordPropertiesScreen::statusChipText(QStringLiteral("Active")), "Active");
     EXPECT_EQ(LandlordPropertiesScreen::statusChipText(std::nullopt), "N/A");
     EXPECT_EQ(LandlordPropertiesScreen::statusChipColor(QStringLiteral("ACTIVE")), QColor(0x4C, 0xAF, 0x50));
     EXPECT_NE(LandlordPropertiesScreen::statusChipColor(QStringLiteral("inactive")), LandlordPropertiesScreen::statusChipColor(QStringLiteral("pending")));
@@ -282,11 +282,11 @@ TEST(LandlordPropertyDetailsScreen, InformationRowsAndBadges)
     EXPECT_EQ(LandlordPropertyDetailsScreen::badgeColor(QStringLiteral("active")), LandlordPropertyDetailsScreen::badgeColor(QStringLiteral("vacant")));
     EXPECT_NE(LandlordPropertyDetailsScreen::badgeColor(QStringLiteral("occupied")), LandlordPropertyDetailsScreen::badgeColor(QStringLiteral("vacant")));
     EXPECT_EQ(LandlordPropertyDetailsScreen::badgeColor(QStringLiteral("ARCHIVED")), LandlordPropertyDetailsScreen::badgeColor(std::nullopt));
-    EXPECT_EQ(LandlordPropertyDetailsScreen::money(QJsonValue(15000)), "KES 15,000");
-    EXPECT_EQ(LandlordPropertyDetailsScreen::money(QJsonValue("15000")), "KES 15,000");
-    EXPECT_EQ(LandlordPropertyDetailsScreen::money(QJsonValue("abc")), "KES 0");
+    EXPECT_EQ(LandlordPropertyDetailsScreen::money(QJsonValue(15000)), "KSh 15,000.00");
+    EXPECT_EQ(LandlordPropertyDetailsScreen::money(QJsonValue("15000")), "KSh 15,000.00");
+    EXPECT_EQ(LandlordPropertyDetailsScreen::money(QJsonValue("abc")), "KSh 0.00");
     const auto dialog = LandlordPropertyDetailsScreen::unitDialogRows(QJsonObject{{"floor", 0}, {"area_sq_ft", 850}, {"bedrooms", 2}});
-    EXPECT_TRUE(dialog.contains(qMakePair(QStringLiteral("Rent"), QStringLiteral("KES 0"))));
+    EXPECT_TRUE(dialog.contains(qMakePair(QStringLiteral("Rent"), QStringLiteral("KSh 0.00"))));
     EXPECT_TRUE(dialog.contains(qMakePair(QStringLiteral("Floor"), QStringLiteral("0"))));
     EXPECT_TRUE(dialog.contains(qMakePair(QStringLiteral("Area"), QStringLiteral("850 sq ft"))));
     EXPECT_TRUE(dialog.contains(qMakePair(QStringLiteral("Bathrooms"), QStringLiteral("N/A"))));
@@ -334,7 +334,7 @@ TEST(LandlordPropertyDetailsScreen, ThePageShowsItsPropertyItsUnitsAndTheFilesBu
                    !c->list()->state()->isBusy();
         }));
         EXPECT_EQ(page->title(), "Property Details");
-        EXPECT_EQ(shownText(page, "unitRent"), "Rent: KES 15,000");
+        EXPECT_EQ(shownText(page, "unitRent"), "Rent: KSh 15,000.00");
     }
     {
         const int before = server.requestCount();

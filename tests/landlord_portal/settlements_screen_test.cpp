@@ -87,15 +87,15 @@ TEST_F(SettlementsScreenTest, TableCellsAndChipsAt1025AndCardsAt1024)
     EXPECT_TRUE(page->scaffold()->isWide());
     auto* m = page->settlementsModel();
     EXPECT_EQ(cell(m, 0, 0), "Kamau Holdings Ltd");
-    EXPECT_EQ(cell(m, 0, 1), "- - Mar 31, 2025");
-    EXPECT_EQ(cell(m, 0, 2), "KES 12,500");
-    EXPECT_EQ(cell(m, 0, 3), "APPROVED");
+    EXPECT_EQ(cell(m, 0, 1), "- - 31/03/2025");
+    EXPECT_EQ(cell(m, 0, 2), "KSh 12,500.00");
+    EXPECT_EQ(cell(m, 0, 3), "Approved");
     EXPECT_EQ(m->data(m->index(0, 3), Qt::ForegroundRole).value<QColor>(), SettlementLook::listColour("approved"));
     EXPECT_EQ(SettlementLook::listColour("approved"), SettlementLook::listColour("adjustment"));
     EXPECT_EQ(cell(m, 0, 4), "-");
     EXPECT_EQ(cell(m, 1, 0), "-");
-    EXPECT_EQ(cell(m, 1, 1), "Mar 01 - Mar 31, 2025");
-    EXPECT_EQ(cell(m, 1, 2), "KES 98,501");
+    EXPECT_EQ(cell(m, 1, 1), "01/03/2025 - 31/03/2025");
+    EXPECT_EQ(cell(m, 1, 2), "KSh 98,500.50");
     EXPECT_EQ(cell(m, 1, 4), "09/04/2025");
     EXPECT_NE(SettlementLook::listColour("paid"), SettlementLook::listColour("approved"));
     // A row without an id offers no details.
@@ -112,11 +112,11 @@ TEST_F(SettlementsScreenTest, TableCellsAndChipsAt1025AndCardsAt1024)
     const AccentCard first = delegate->card(0);
     EXPECT_EQ(first.title, "Settlement #17");
     EXPECT_EQ(first.subtitle, "Kamau Holdings Ltd");
-    EXPECT_EQ(first.rows.first(), (QPair<QString, QString>{"Net Payable", "KES 12,500"}));
+    EXPECT_EQ(first.rows.first(), (QPair<QString, QString>{"Net Payable", "KSh 12,500.00"}));
     ASSERT_EQ(first.panel.size(), 3);
     EXPECT_EQ(first.panel.at(0).text, "1 Properties");
     EXPECT_EQ(first.panel.at(1).text, "0 Units");
-    EXPECT_EQ(first.panel.at(2).text, "MPESA");
+    EXPECT_EQ(first.panel.at(2).text, "M-Pesa");
     EXPECT_EQ(delegate->card(1).title, "STL-202503-0018");
     EXPECT_EQ(delegate->card(1).subtitle, "N/A");
 }
@@ -293,13 +293,13 @@ TEST_F(SettlementsScreenTest, LedgerCellsAndCards)
     auto* page = wide.put(new SettlementsScreen(1));
     ASSERT_TRUE(spinUntil([&] { return page->ledgerModel()->rowCount() == 3; }));
     auto* m = page->ledgerModel();
-    EXPECT_EQ(cell(m, 0, 0), "2025-03-05");
-    EXPECT_EQ(cell(m, 0, 1), "CREDIT");
+    EXPECT_EQ(cell(m, 0, 0), "05/03/2025");
+    EXPECT_EQ(cell(m, 0, 1), "Credit");
     EXPECT_EQ(m->data(m->index(0, 1), Qt::ForegroundRole).value<QColor>(), SettlementLook::listColour("paid"));
-    EXPECT_EQ(cell(m, 0, 2), "KES 500");
-    EXPECT_EQ(cell(m, 0, 3), "KES 12,000");
+    EXPECT_EQ(cell(m, 0, 2), "KSh 500.00");
+    EXPECT_EQ(cell(m, 0, 3), "KSh 12,000.00");
     EXPECT_EQ(cell(m, 1, 0), "2025-03");
-    EXPECT_EQ(cell(m, 1, 2), "KES 0");
+    EXPECT_EQ(cell(m, 1, 2), "KSh 0.00");
     EXPECT_EQ(cell(m, 1, 4), "-");
     EXPECT_EQ(cell(m, 1, 5), "");
     EXPECT_EQ(cell(m, 2, 5), "-");
@@ -307,15 +307,15 @@ TEST_F(SettlementsScreenTest, LedgerCellsAndCards)
     auto* delegate = qobject_cast<AccentCardDelegate*>(page->scaffold()->cards()->itemDelegate());
     ASSERT_NE(delegate, nullptr);
     const AccentCard credit = delegate->card(0);
-    EXPECT_EQ(credit.rows.first().second, "+ KES 500");
-    EXPECT_EQ(credit.subtitle, "Mar 05, 2025");
+    EXPECT_EQ(credit.rows.first().second, "+ KSh 500.00");
+    EXPECT_EQ(credit.subtitle, "05/03/2025");
     EXPECT_EQ(credit.panel.size(), 1);
     const AccentCard adjustment = delegate->card(1);
-    EXPECT_EQ(adjustment.rows.first().second, "- KES 0");
+    EXPECT_EQ(adjustment.rows.first().second, "- KSh 0.00");
     EXPECT_NE(adjustment.rowColours.first(), credit.rowColours.first());
     EXPECT_TRUE(adjustment.panel.isEmpty());
-    EXPECT_EQ(delegate->card(2).rows.first().second, "- KES 500");
-    EXPECT_EQ(delegate->card(2).rows.at(1).second, "KES 12,000");
+    EXPECT_EQ(delegate->card(2).rows.first().second, "- KSh 500.00");
+    EXPECT_EQ(delegate->card(2).rows.at(1).second, "KSh 12,000.00");
 }
 
 TEST_F(SettlementsScreenTest, NarrowScrollingAppendsNoDuplicate)
@@ -367,9 +367,9 @@ TEST_F(SettlementsScreenTest, DetailsPageSizesChipsAndPairedFields)
     };
     EXPECT_EQ(text("settlementHeaderTitle"), "Settlement #42");
     EXPECT_EQ(text("settlementNetAmount"), "N/A");
-    EXPECT_EQ(text("settlementStatusText"), "PAID");
-    EXPECT_EQ(text("breakdown_Rent Collected"), "KES 0");
-    EXPECT_EQ(text("row_Total Rent Collected"), "KES 0");
+    EXPECT_EQ(text("settlementStatusText"), "Paid");
+    EXPECT_EQ(text("breakdown_Rent Collected"), "KSh 0.00");
+    EXPECT_EQ(text("row_Total Rent Collected"), "KSh 0.00");
     EXPECT_EQ(text("row_Period Start"), "01/03/2025");
     EXPECT_EQ(text("row_Period End"), "<none>");
     EXPECT_EQ(text("row_Net Amount"), "<none>");

@@ -111,8 +111,8 @@ TEST(LandlordsScreen, CellsLoadingRowAndChipColours)
     EXPECT_EQ(cell(1, 0), "Jane Doe\nl2@example.co.ke");
     EXPECT_EQ(cell(0, 1), "LL-0001");
     EXPECT_EQ(cell(1, 5), "0");
-    EXPECT_EQ(cell(0, 6), "ACTIVE");
-    EXPECT_EQ(cell(1, 6), "ARCHIVED");
+    EXPECT_EQ(cell(0, 6), "Active");
+    EXPECT_EQ(cell(1, 6), "Archived");
     EXPECT_EQ(cell(2, 6), "N/A");
     EXPECT_EQ(cell(0, 7), "View More");
     const QColor green = m->data(m->index(0, 6), Qt::ForegroundRole).value<QColor>();

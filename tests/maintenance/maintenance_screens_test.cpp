@@ -156,9 +156,9 @@ TEST(MaintenanceDetailsPage, DesktopCardsAndChipsFromOneRecord)
     EXPECT_EQ(f.valueOf(page, "Landlord Contact"), QString("<none>")); // same as the landlord
     EXPECT_EQ(f.valueOf(page, "Documents"), QString("4"));
     EXPECT_EQ(f.valueOf(page, "Watchers"), QString("1"));
-    EXPECT_TRUE(f.texts(page, "statusChip").contains(QString("\u25CF IN PROGRESS")));
-    EXPECT_TRUE(f.texts(page, "priorityChip").contains(QString("\u25CF URGENT")));
-    EXPECT_TRUE(f.texts(page, "requestTypeChip").first().endsWith("IN_PROGRESS"));
+    EXPECT_TRUE(f.texts(page, "statusChip").contains(QString("\u25CF In Progress")));
+    EXPECT_TRUE(f.texts(page, "priorityChip").contains(QString("\u25CF Urgent")));
+    EXPECT_TRUE(f.texts(page, "requestTypeChip").first().endsWith("In Progress"));
     EXPECT_EQ(f.texts(page, "descriptionText"), QStringList({"<b>not bold</b>"}));
     ASSERT_TRUE(page->findChild<RatingStars*>());
     EXPECT_EQ(f.texts(page, "ratingValue"), QStringList({"4.3"}));
@@ -204,8 +204,8 @@ TEST(MaintenanceDetailsPage, NarrowLayoutUnder1025AndSwitchOnResize)
     ASSERT_TRUE(spinUntil([&] { return page->body() == MaintenanceDetailsScreen::Body::Record; }));
     EXPECT_FALSE(page->isDesktopLayout());
     EXPECT_TRUE(page->findChild<QWidget*>("mobileLayout"));
-    EXPECT_EQ(f.texts(page, "statusPill"), QStringList({"In progress"}));
-    EXPECT_EQ(f.valueOf(page, "Estimate"), QString("KSh 12501"));
+    EXPECT_EQ(f.texts(page, "statusPill"), QStringList({"In Progress"}));
+    EXPECT_EQ(f.valueOf(page, "Estimate"), QString("KSh 12,500.50"));
     EXPECT_EQ(f.valueOf(page, "Processing"), QString("in progress"));
     EXPECT_EQ(f.valueOf(page, "Scheduled"), QString("Not scheduled"));
     EXPECT_EQ(f.valueOf(page, "Attached"), QString("4"));
@@ -307,13 +307,13 @@ TEST(MaintenanceDisplayTexts, Tables)
     EXPECT_TRUE(isImageDocument({{"file_type", "IMAGE/PNG"}}));
     EXPECT_TRUE(isImageDocument({{"file_name", "photo.JPEG"}}));
     EXPECT_FALSE(isImageDocument({{"file_name", "scan.tiff"}}));
-    EXPECT_EQ(compactCurrency(Money::parse("999.49")), QString("KSh 999"));
-    EXPECT_EQ(compactCurrency(Money::parse("12500.50")), QString("KSh 12501"));
+    EXPECT_EQ(compactCurrency(Money::parse("999.49")), QString("KSh 999.49"));
+    EXPECT_EQ(compactCurrency(Money::parse("12500.50")), QString("KSh 12,500.50"));
     EXPECT_EQ(compactCurrency(std::nullopt), QString("N/A"));
     EXPECT_EQ(currencyOrNA(Money::fromWhole(12500)), QString("KSh 12,500.00"));
-    EXPECT_EQ(capitalize("IN_PROGRESS"), QString("In_progress"));
+    EXPECT_EQ(capitalize("IN_PROGRESS"), QString("In Progress"));
     EXPECT_EQ(capitalize("  "), QString("  "));
-    EXPECT_EQ(chipLabel(QString("in_progress")), QString("IN PROGRESS"));
+    EXPECT_EQ(chipLabel(QString("in_progress")), QString("In Progress"));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     EXPECT_EQ(slaTrackText(now.addSecs(-1), now), QString("OVERDUE"));
     EXPECT_EQ(slaTrackText(now, now), QString("On Track"));
@@ -719,12 +719,12 @@ TEST(MaintenanceListPage, TableCells)
     };
     const QList<Case> cases{
         {{{"id", 1}, {"actual_cost", 0}, {"cost_estimate", 900}}, 5, "KSh 0.00"},
-        {{{"id", 1}, {"cost_estimate", 1250.5}}, 5, "Est: KSh 1250.50"},
-        {{{"id", 1}, {"actual_cost", 150000}}, 5, "KSh 150000.00"},
+        {{{"id", 1}, {"cost_estimate", 1250.5}}, 5, "Est: KSh 1,250.50"},
+        {{{"id", 1}, {"actual_cost", 150000}}, 5, "KSh 150,000.00"},
         {{{"id", 1}}, 5, "N/A"},
         {{{"id", 1}}, 0, "N/A"},
-        {{{"id", 1}, {"status", "in_progress"}}, 3, "IN PROGRESS"},
-        {{{"id", 1}, {"priority", "High"}}, 2, "HIGH"},
+        {{{"id", 1}, {"status", "in_progress"}}, 3, "In Progress"},
+        {{{"id", 1}, {"priority", "High"}}, 2, "High"},
         {{{"id", 1}, {"requested_at", "2026-03-05T10:00:00Z"}}, 6, "05/03/2026"},
         {{{"id", 1}}, 6, "N/A"},
     };
@@ -738,13 +738,13 @@ TEST(MaintenanceListPage, TableCells)
     }
     // The card's own texts.
     const QVariantMap card = MaintenanceScreen::cardValues(MaintenanceListItem::fromJson({{"id", 1}, {"status", "in_progress"}}));
-    EXPECT_EQ(card.value("statusText").toString(), "In progress");
+    EXPECT_EQ(card.value("statusText").toString(), "In Progress");
     EXPECT_EQ(card.value("property").toString(), "Unassigned property");
     EXPECT_EQ(card.value("date").toString(), "No date");
     EXPECT_EQ(card.value("cost").toString(), "Cost pending");
     EXPECT_EQ(card.value("priorityText").toString(), "No priority");
     EXPECT_EQ(MaintenanceScreen::cardValues(MaintenanceListItem::fromJson({{"cost_estimate", 1250.4}})).value("cost").toString(),
-              "KSh 1250");
+              "KSh 1,250.40");
 }
 
 TEST(MaintenanceListPage, ResetShowsWhileAFilterOrSearchTextIsSet)
@@ -909,7 +909,7 @@ TEST(MaintenanceVendorsPage, DesktopCells)
         {{{"completed_jobs", 7}}, 4, "0 open / 7 done"},
         {{}, 5, "0.0"},
         {{{"rating", 4.25}}, 5, "4.3"},
-        {{{"status", "Active"}}, 6, "ACTIVE"},
+        {{{"status", "Active"}}, 6, "Active"},
         {{}, 6, "N/A"},
     };
     for (const Case& c : cases) {
@@ -1049,7 +1049,7 @@ TEST(MaintenanceVendorsPage, ArchivingFromACardAsksFirst)
     ASSERT_TRUE(spinUntil([&] { return (host = ModalHost::topDialog(&f.window)) != nullptr; }));
     QPushButton* archive = nullptr;
     for (auto* b : host->findChildren<QPushButton*>())
-        if (b->text() == "archive")
+        if (b->text() == "Archive")
             archive = b;
     ASSERT_NE(archive, nullptr);
     QStringList texts;
@@ -1172,10 +1172,10 @@ TEST(MaintenanceVendorPage, JobMenuEntriesAndTexts)
     EXPECT_EQ(VendorDetailText::earnings(Money::parse("12500.40")), "KSh 12,500");
     EXPECT_EQ(VendorDetailText::earnings(Money::parse("12500.50")), "KSh 12,501");
     EXPECT_EQ(VendorDetailText::earnings(std::nullopt), "KSh 0");
-    EXPECT_EQ(VendorDetailText::jobCost(MaintenanceListItem::fromJson({{"actual_cost", 1500}, {"cost_estimate", 1000}})), "KSh 1500.0");
-    EXPECT_EQ(VendorDetailText::jobCost(MaintenanceListItem::fromJson({{"cost_estimate", 1250.5}})), "Est: KSh 1250.5");
+    EXPECT_EQ(VendorDetailText::jobCost(MaintenanceListItem::fromJson({{"actual_cost", 1500}, {"cost_estimate", 1000}})), "KSh 1,500.00");
+    EXPECT_EQ(VendorDetailText::jobCost(MaintenanceListItem::fromJson({{"cost_estimate", 1250.5}})), "Est: KSh 1,250.50");
     EXPECT_EQ(VendorDetailText::jobCost(MaintenanceListItem::fromJson({})), "N/A");
-    EXPECT_EQ(VendorDetailText::longDate(QDateTime::fromString("2025-03-05T23:30:00Z", Qt::ISODate)), "Mar 05, 2025");
+    EXPECT_EQ(VendorDetailText::longDate(QDateTime::fromString("2025-03-05T23:30:00Z", Qt::ISODate)), "05/03/2025");
     EXPECT_EQ(VendorDetailText::heroSubtitle(MaintenanceVendor::fromJson({})), "Vendor");
 }
 

@@ -97,18 +97,18 @@ TEST(LandlordMaintenanceListPage, TableCellsFromTheRows)
     ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 4; }));
     EXPECT_EQ(page->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("REQUEST ID"));
     EXPECT_EQ(cell(page, 0, 0), QString("#7"));
-    EXPECT_EQ(cell(page, 0, 3), QString("URGENT"));
-    EXPECT_EQ(cell(page, 0, 4), QString("IN PROGRESS"));
-    EXPECT_EQ(cell(page, 0, 6), QString("KES 12,500"));
+    EXPECT_EQ(cell(page, 0, 3), QString("Urgent"));
+    EXPECT_EQ(cell(page, 0, 4), QString("In Progress"));
+    EXPECT_EQ(cell(page, 0, 6), QString("KSh 12,500.40"));
     EXPECT_EQ(cell(page, 0, 7), QString("05/03/2026"));
-    EXPECT_EQ(cell(page, 1, 4), QString("ARCHIVED"));
-    EXPECT_EQ(cell(page, 1, 6), QString("Est: KES 1,500"));
+    EXPECT_EQ(cell(page, 1, 4), QString("Archived"));
+    EXPECT_EQ(cell(page, 1, 6), QString("Est: KSh 1,500.00"));
     EXPECT_EQ(cell(page, 2, 0), QString("#N/A"));
     EXPECT_EQ(cell(page, 2, 1), QString("N/A"));
     EXPECT_EQ(cell(page, 2, 6), QString("N/A"));
     // Both costs: the actual one; a status outside the options: blanks for "_" on a grey chip.
-    EXPECT_EQ(cell(page, 3, 6), QString("KES 800"));
-    EXPECT_EQ(cell(page, 3, 4), QString("ON HOLD"));
+    EXPECT_EQ(cell(page, 3, 6), QString("KSh 800.00"));
+    EXPECT_EQ(cell(page, 3, 4), QString("On Hold"));
     EXPECT_EQ(page->model()->index(3, 4).data(Qt::ForegroundRole).value<QColor>(), PortalChips::greyShades().text);
     EXPECT_EQ(page->model()->index(0, 4).data(Qt::ForegroundRole).value<QColor>(), PortalChips::statusShades(QString("in_progress")).text);
     // A row without an id offers no action that would send anything.
@@ -344,7 +344,7 @@ TEST(LandlordDeleteMaintenanceRequest, SummaryRowsAndConfirmClosesThenDeletes)
     QStringList values;
     for (auto* v : host->content()->findChildren<QLabel*>("summaryValue"))
         values << v->accessibleName() + "=" + v->text();
-    EXPECT_EQ(values, QStringList({"Request ID=#8", "Title=N/A", "Status=IN PROGRESS", "Priority=HIGH"}));
+    EXPECT_EQ(values, QStringList({"Request ID=#8", "Title=N/A", "Status=In Progress", "Priority=High"}));
     host->content()->findChild<QPushButton*>("deleteConfirmButton")->click();
     runTask(std::move(opened));
     EXPECT_EQ(ModalHost::topDialog(&f.window), nullptr);
@@ -376,16 +376,16 @@ TEST(LandlordMaintenanceDetailsPage, CardsAndRowsFromOneRecord)
     QStringList rows;
     for (auto* v : page->findChildren<PlainLabel*>("infoValue"))
         rows << v->accessibleName() + "=" + v->text();
-    EXPECT_TRUE(rows.contains("Request Type=landlord_portal"));
-    EXPECT_TRUE(rows.contains("Status=in_progress"));
+    EXPECT_TRUE(rows.contains("Request Type=Landlord Portal"));
+    EXPECT_TRUE(rows.contains("Status=In Progress"));
     EXPECT_TRUE(rows.contains("Priority=N/A"));
-    EXPECT_TRUE(rows.contains("Actual Cost=KES 12,500"));
+    EXPECT_TRUE(rows.contains("Actual Cost=KSh 12,500.00")) << rows.join('|').toStdString();
     EXPECT_FALSE(rows.contains("Cost=Not specified"));
     EXPECT_FALSE(page->findChild<QWidget*>("descriptionCard"));
     EXPECT_TRUE(page->findChild<QWidget*>("notesCard"));
-    EXPECT_EQ(page->findChild<PlainLabel*>("statusChip")->accessibleName(), QString("IN PROGRESS"));
+    EXPECT_EQ(page->findChild<PlainLabel*>("statusChip")->accessibleName(), QString("In Progress"));
     EXPECT_FALSE(page->findChild<PlainLabel*>("priorityChip"));
-    EXPECT_EQ(page->findChild<PlainLabel*>("requestTypeChip")->accessibleName(), QString("LANDLORD_PORTAL"));
+    EXPECT_EQ(page->findChild<PlainLabel*>("requestTypeChip")->accessibleName(), QString("Landlord Portal"));
     EXPECT_EQ(page->findChild<PlainLabel*>("noAttachments")->text(), QString("No attachments available for this request."));
     const auto s = LandlordMaintenanceDetailsScreen::sizesFor(374);
     EXPECT_EQ(s.title, 15);
@@ -621,14 +621,14 @@ TEST(LandlordMaintenanceDetailsPage, ChipsSizesAndDocumentsOfOneRecord)
     auto* page = f.show(new LandlordMaintenanceDetailsScreen("7"));
     ASSERT_TRUE(spinUntil([&] { return page->body() == LandlordMaintenanceDetailsScreen::Body::Record; }));
     EXPECT_EQ(page->titleText(), QString("Maintenance Details"));
-    EXPECT_EQ(page->findChild<QLabel*>("statusChip")->accessibleName(), QString("ARCHIVED"));
-    EXPECT_EQ(page->findChild<QLabel*>("priorityChip")->accessibleName(), QString("URGENT"));
+    EXPECT_EQ(page->findChild<QLabel*>("statusChip")->accessibleName(), QString("Archived"));
+    EXPECT_EQ(page->findChild<QLabel*>("priorityChip")->accessibleName(), QString("Urgent"));
     EXPECT_FALSE(page->findChild<QLabel*>("requestTypeChip"));
     QStringList rows;
     for (auto* v : page->findChildren<QLabel*>("infoValue"))
         rows << v->accessibleName() + "=" + v->text();
-    EXPECT_TRUE(rows.contains("Estimated Cost=KES 1,500"));
-    EXPECT_FALSE(rows.contains("Actual Cost=KES 1,500"));
+    EXPECT_TRUE(rows.contains("Estimated Cost=KSh 1,500.00"));
+    EXPECT_FALSE(rows.contains("Actual Cost=KSh 1,500.00"));
     EXPECT_FALSE(rows.join("|").contains("Not specified"));
     EXPECT_FALSE(rows.join("|").contains("Request Type="));
     EXPECT_TRUE(page->findChild<QWidget*>("desktopLayout"));

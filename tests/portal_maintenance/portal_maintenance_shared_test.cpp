@@ -53,19 +53,19 @@ TEST(PortalChips, ColourFamiliesAndTexts)
         QString shown;
     };
     const QList<Case> cases{
-        {QString("completed"), true, 0xFFE8F5E9, 0xFFA5D6A7, 0xFF2E7D32, "COMPLETED"},
-        {QString("Completed"), true, 0xFFE8F5E9, 0xFFA5D6A7, 0xFF2E7D32, "COMPLETED"},
-        {QString("in_progress"), true, 0xFFE3F2FD, 0xFF90CAF9, 0xFF1565C0, "IN PROGRESS"},
-        {QString("pending"), true, 0xFFFFF3E0, 0xFFFFCC80, 0xFFEF6C00, "PENDING"},
-        {QString("cancelled"), true, 0xFFFFEBEE, 0xFFEF9A9A, 0xFFC62828, "CANCELLED"},
-        {QString("archived"), true, 0xFFFAFAFA, 0xFFEEEEEE, 0xFF424242, "ARCHIVED"},
-        {QString("on_hold_x"), true, 0xFFFAFAFA, 0xFFEEEEEE, 0xFF424242, "ON HOLD X"},
+        {QString("completed"), true, 0xFFE8F5E9, 0xFFA5D6A7, 0xFF2E7D32, "Completed"},
+        {QString("Completed"), true, 0xFFE8F5E9, 0xFFA5D6A7, 0xFF2E7D32, "Completed"},
+        {QString("in_progress"), true, 0xFFE3F2FD, 0xFF90CAF9, 0xFF1565C0, "In Progress"},
+        {QString("pending"), true, 0xFFFFF3E0, 0xFFFFCC80, 0xFFEF6C00, "Pending"},
+        {QString("cancelled"), true, 0xFFFFEBEE, 0xFFEF9A9A, 0xFFC62828, "Cancelled"},
+        {QString("archived"), true, 0xFFFAFAFA, 0xFFEEEEEE, 0xFF424242, "Archived"},
+        {QString("on_hold_x"), true, 0xFFFAFAFA, 0xFFEEEEEE, 0xFF424242, "On Hold X"},
         {std::nullopt, true, 0xFFFAFAFA, 0xFFEEEEEE, 0xFF424242, "N/A"},
-        {QString("URGENT"), false, 0xFFFFEBEE, 0xFFEF9A9A, 0xFFC62828, "URGENT"},
-        {QString("high"), false, 0xFFFFF3E0, 0xFFFFCC80, 0xFFEF6C00, "HIGH"},
-        {QString("medium"), false, 0xFFFFFDE7, 0xFFFFF59D, 0xFFF9A825, "MEDIUM"},
-        {QString("low"), false, 0xFFE8F5E9, 0xFFA5D6A7, 0xFF2E7D32, "LOW"},
-        {QString("very_low"), false, 0xFFFAFAFA, 0xFFEEEEEE, 0xFF424242, "VERY_LOW"},
+        {QString("Urgent"), false, 0xFFFFEBEE, 0xFFEF9A9A, 0xFFC62828, "Urgent"},
+        {QString("high"), false, 0xFFFFF3E0, 0xFFFFCC80, 0xFFEF6C00, "High"},
+        {QString("medium"), false, 0xFFFFFDE7, 0xFFFFF59D, 0xFFF9A825, "Medium"},
+        {QString("low"), false, 0xFFE8F5E9, 0xFFA5D6A7, 0xFF2E7D32, "Low"},
+        {QString("very_low"), false, 0xFFFAFAFA, 0xFFEEEEEE, 0xFF424242, "Very Low"},
         {std::nullopt, false, 0xFFFAFAFA, 0xFFEEEEEE, 0xFF424242, "N/A"},
     };
     for (const Case& c : cases) {

@@ -141,8 +141,8 @@ TEST(TenantMaintenanceList, CellsFallBackToNAAndUrgentShowsRed)
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), "#N/A");
     EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), "N/A");
     EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), "N/A");
-    EXPECT_EQ(model.data(model.index(0, 3), Qt::DisplayRole).toString(), "URGENT");
-    EXPECT_EQ(model.data(model.index(0, 4), Qt::DisplayRole).toString(), "IN PROGRESS");
+    EXPECT_EQ(model.data(model.index(0, 3), Qt::DisplayRole).toString(), "Urgent");
+    EXPECT_EQ(model.data(model.index(0, 4), Qt::DisplayRole).toString(), "In Progress");
     EXPECT_EQ(model.data(model.index(0, 5), Qt::DisplayRole).toString(), "N/A");
     const QColor urgent = model.data(model.index(0, 3), Qt::ForegroundRole).value<QColor>();
     EXPECT_GT(urgent.red(), urgent.green() + 60);
@@ -217,7 +217,7 @@ TEST(TenantMaintenanceDetails, DisplayRules)
     EXPECT_EQ(TDS::textOrNA(QString("  ")), "N/A");
     EXPECT_EQ(TDS::textOrNA(QString(" tap ")), "tap");
     EXPECT_EQ(TDS::numOrNA(12), "12");
-    EXPECT_EQ(TDS::currencyOrNA(Money::parse("12500.40")), "KES 12,500");
+    EXPECT_EQ(TDS::currencyOrNA(Money::parse("12500.40")), "KSh 12,500.40");
     EXPECT_EQ(TDS::currencyOrNA(std::nullopt), "N/A");
     EXPECT_EQ(TDS::listCountOrNA(QList<QJsonObject>{}), "0");
     EXPECT_EQ(TDS::listCountOrNA(std::nullopt), "N/A");
@@ -248,6 +248,12 @@ TEST(TenantMaintenanceDetails, ABareRecordShowsNAAndAnIdThatIsNoNumberSendsNothi
             values << l->text();
     EXPECT_FALSE(values.isEmpty());
     EXPECT_EQ(values.count("N/A"), values.size()) << values.join(",").toStdString();
+    // A tenant reads the request's own number and no other record's id.
+    QStringList ids;
+    for (auto* l : page->findChildren<PlainLabel*>("rowValue"))
+        if (l->accessibleName().endsWith(" ID"))
+            ids << l->accessibleName();
+    EXPECT_EQ(ids, QStringList{"Request ID"});
     EXPECT_TRUE(page->findChild<PlainLabel*>("noAttachments"));
     EXPECT_EQ(page->findChild<PlainLabel*>("statusChip")->text(), QStringLiteral("\u25CF N/A"));
 

@@ -182,7 +182,7 @@ TEST(PropertyDetailsText, InformationCardRows)
         "address_line1": "Plot 7", "city": "", "gps_latitude": -1.0, "gps_longitude": 36.7856,
         "landlord_id": 4, "landlord_company_name": "Kamau Holdings Ltd", "landlord_email": "a.very.long.address@kamauholdings.co.ke",
         "landlord_phone": "254733112233"})");
-    EXPECT_EQ(PT::basicRows(full), (Rows{{"Property Name", "Kilimani Heights"}, {"Property Code", "PRP-1"}, {"Property Type", "Mixed_use"},
+    EXPECT_EQ(PT::basicRows(full), (Rows{{"Property Name", "Kilimani Heights"}, {"Property Code", "PRP-1"}, {"Property Type", "Mixed Use"},
                                          {"Status", "Active"}, {"Total Units", "4"}, {"Units Count", "3"}}));
     EXPECT_EQ(PT::locationRows(full),
               (Rows{{"Address Line 1", "Plot 7"}, {"City", ""}, {"Country", "Kenya"}, {"GPS Coordinates", "-1.0, 36.7856"}}));
@@ -236,11 +236,11 @@ TEST(PropertyDetailsText, UnitStatusBadgeAllocateAndDelete)
 TEST(PropertyDetailsText, AmountsShowAsReceived)
 {
     const QJsonObject u = detailsJson(R"({"a": 15000, "b": 15000.5, "c": "15000.00", "d": 15000.0, "e": 10})");
-    EXPECT_EQ(PT::moneyText(u.value("a")), "KSh 15000");
-    EXPECT_EQ(PT::moneyText(u.value("b")), "KSh 15000.5");
-    EXPECT_EQ(PT::moneyText(u.value("c")), "KSh 15000.00");
+    EXPECT_EQ(PT::moneyText(u.value("a")), "KSh 15,000.00");
+    EXPECT_EQ(PT::moneyText(u.value("b")), "KSh 15,000.50");
+    EXPECT_EQ(PT::moneyText(u.value("c")), "KSh 15,000.00");
     // The JSON reader keeps a whole number sent as 15000.0 as the integer 15000.
-    EXPECT_EQ(PT::moneyText(u.value("d")), "KSh 15000");
+    EXPECT_EQ(PT::moneyText(u.value("d")), "KSh 15,000.00");
     EXPECT_EQ(PT::valueText(QJsonValue(15000.25)), "15000.25");
     EXPECT_EQ(PT::moneyText(u.value("none")), "N/A");
     EXPECT_EQ(PT::percentText(u.value("e")), "10%");
@@ -272,7 +272,7 @@ TEST(PropertyDetailsScreen, ShowsTheRecordImagesCardsAndUnits)
     EXPECT_EQ(images[0].rawQuery, "property_id=1&unit_id=null&file_category=image");
     QWidget* content = page->content();
     EXPECT_EQ(f.texts(content, "propertyTitle"), QStringList{"Kilimani Heights"});
-    EXPECT_EQ(f.texts(content, "rentDigits"), QStringList{"KSh 12000 "});
+    EXPECT_EQ(f.texts(content, "rentDigits"), QStringList{"KSh 12,000.90 "});
     EXPECT_EQ(f.texts(content, "unitsPillText"), QStringList{"3 Units"});
     EXPECT_EQ(f.texts(content, "bedsPillText"), QStringList{"2 Beds"});
     for (int i = 0; i < 5; ++i) {
@@ -288,7 +288,7 @@ TEST(PropertyDetailsScreen, ShowsTheRecordImagesCardsAndUnits)
     ASSERT_NE(section->model(), nullptr);
     EXPECT_EQ(section->model()->columnCount(), 10);
     EXPECT_EQ(section->model()->data(section->model()->index(0, 7), Qt::DisplayRole).toString(), "Grace Achieng");
-    EXPECT_EQ(section->model()->data(section->model()->index(1, 5), Qt::DisplayRole).toString(), "KSh 12000.9");
+    EXPECT_EQ(section->model()->data(section->model()->index(1, 5), Qt::DisplayRole).toString(), "KSh 12,000.90");
     // Every label shows its text as written.
     for (auto* l : content->findChildren<QLabel*>())
         if (!l->text().isEmpty()) {

@@ -197,7 +197,7 @@ TEST(PropertiesScreen, CellsBadgesAndTheLoadingRing)
             headers << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     EXPECT_EQ(headers, (QStringList{"PROPERTY NAME", "CODE", "TYPE", "STATUS", "LOCATION", "UNITS", "ACTIONS"}));
     EXPECT_EQ(m->data(m->index(0, 2), Qt::DisplayRole).toString(), "Mixed Use");
-    EXPECT_EQ(m->data(m->index(0, 3), Qt::DisplayRole).toString(), "ACTIVE");
+    EXPECT_EQ(m->data(m->index(0, 3), Qt::DisplayRole).toString(), "Active");
     EXPECT_EQ(m->data(m->index(0, 3), Qt::ForegroundRole).value<QColor>(), QColor(0x2E7D32));
     EXPECT_EQ(m->data(m->index(1, 3), Qt::ForegroundRole).value<QColor>(), QColor(0xC62828));
     EXPECT_EQ(m->data(m->index(0, 4), Qt::DisplayRole).toString(), "Kilimani, Nairobi");

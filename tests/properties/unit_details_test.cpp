@@ -148,8 +148,8 @@ TEST(UnitDetailsScreen, OverviewFiguresOccupantFilesAndHistory)
     EXPECT_EQ(f.stat(root, "Total Revenue"), "KSh 0.00");
     EXPECT_EQ(f.stat(root, "Maintenance Cost"), "KSh 4,500.00");
     EXPECT_EQ(f.stat(root, "Occupancy"), "Occupied");
-    EXPECT_EQ(f.texts(root, "statusBadge").first(), "OCCUPIED");
-    EXPECT_EQ(f.texts(root, "occupantSince"), QStringList{"Since: Mar 5, 2024"});
+    EXPECT_EQ(f.texts(root, "statusBadge").first(), "Occupied");
+    EXPECT_EQ(f.texts(root, "occupantSince"), QStringList{"Since: 05/03/2024"});
     EXPECT_TRUE(f.texts(root, "infoItemValue").contains("grace.achieng.long.address@..."));
     EXPECT_EQ(f.texts(root, "unitFilesCounts"), QStringList{QString::fromUtf8("7 files \u2022 4 images")});
     EXPECT_NE(root->findChild<QWidget*>("unitThumb3"), nullptr);
@@ -164,7 +164,7 @@ TEST(UnitDetailsScreen, OverviewFiguresOccupantFilesAndHistory)
     EXPECT_EQ(model->data(model->index(1, 2)).toString(), "N/A - N/A");
     EXPECT_EQ(model->data(model->index(1, 0)).toString(), "N/A");
     EXPECT_EQ(f.texts(root, "maintenanceSubtitle"),
-              (QStringList{QString::fromUtf8("Status: open \u2022 Requested: Jun 1, 2024"), QString::fromUtf8("Status: N/A \u2022 Requested: N/A")}));
+              (QStringList{QString::fromUtf8("Status: Open \u2022 Requested: 01/06/2024"), QString::fromUtf8("Status: N/A \u2022 Requested: N/A")}));
     EXPECT_EQ(f.texts(root, "maintenanceCost"), (QStringList{"KSh 4,500.00", "Cost: TBD"}));
     EXPECT_EQ(f.texts(root, "maintenanceTitle").last(), "Maintenance Request");
 

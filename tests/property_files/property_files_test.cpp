@@ -315,7 +315,7 @@ TEST(PropertyFileGroups, DatesHeadersSizesAndSaveNames)
             ids << QString::number(*f.id);
         seen << PropertyFileGroups::header(g.date, today) + ":" + ids.join(',');
     }
-    EXPECT_EQ(seen, QStringList({"Today:1,2", "Yesterday:3,7", "March 5, 2025:5", "Undated:4,6"}));
+    EXPECT_EQ(seen, QStringList({"Today:1,2", "Yesterday:3,7", "05/03/2025:5", "Undated:4,6"}));
 
     PropertyFile sized;
     EXPECT_EQ(PropertyFileGroups::sizeText(sized), "N/A");

@@ -90,7 +90,7 @@ TEST(BroadcastController, StartsWithPushChosenAndKeepsTheOrderChannelsWereChosen
     c.toggleChannel("sms");
     c.toggleChannel("email");
     EXPECT_EQ(c.selectedChannels(), (QStringList{"sms", "email"}));
-    EXPECT_EQ(c.channelsText(), "SMS, EMAIL");
+    EXPECT_EQ(c.channelsText(), "SMS, Email");
     EXPECT_EQ(c.messageLimit(), 200);
     // A second registration keeps the first controller.
     EXPECT_EQ(&BroadcastController::registered(), &c);

@@ -87,7 +87,7 @@ TEST(BroadcastScreen, OpensWithPushChosenAndNothingElseReviewed)
     EXPECT_TRUE(c.find<QPushButton>("channel_fcm")->isChecked());
     EXPECT_FALSE(c.find<QPushButton>("channel_sms")->isChecked());
     EXPECT_EQ(c.find<QPushButton>("channel_fcm")->accessibleName(), "Push Notification");
-    EXPECT_EQ(c.text("reviewChannelsValue"), "FCM");
+    EXPECT_EQ(c.text("reviewChannelsValue"), "Push");
     EXPECT_TRUE(c.complete("reviewChannels"));
     EXPECT_EQ(c.text("reviewRecipientsValue"), "No recipient selected");
     EXPECT_FALSE(c.complete("reviewRecipients"));
@@ -154,7 +154,7 @@ TEST(BroadcastScreen, SendsAfterTheConfirmationWithASpinnerMeanwhile)
     QTest::mouseClick(c.page->sendButton(), Qt::LeftButton);
     BroadcastConfirmDialog* dialog = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (dialog = c.window->top<BroadcastConfirmDialog>()) != nullptr; }));
-    EXPECT_EQ(dialog->findChild<QLabel*>("confirmChannels")->text(), "FCM");
+    EXPECT_EQ(dialog->findChild<QLabel*>("confirmChannels")->text(), "Push");
     EXPECT_EQ(dialog->findChild<QLabel*>("recipientChipText")->text(), "All Tenants");
     // Removing the only chip turns Send off; a new confirmation brings it back.
     QTest::mouseClick(dialog->findChild<QAbstractButton*>("removeRecipient"), Qt::LeftButton);

@@ -105,7 +105,7 @@ TEST(NotificationsScreen, TheWideTableShowsTheInboxInShareWideColumns)
     EXPECT_EQ(headers, (QStringList{"TYPE", "TITLE", "MESSAGE", "DATE", "STATUS", "ACTION"}));
     ASSERT_EQ(m->rowCount(), 5);
     const auto cell = [&](int row, int column, int role = Qt::DisplayRole) { return m->index(row, column).data(role); };
-    EXPECT_EQ(cell(0, 0).toString(), "tenant_payment_received");
+    EXPECT_EQ(cell(0, 0).toString(), "Tenant Payment Received");
     EXPECT_EQ(cell(0, 1).toString(), "Payment 12");
     EXPECT_EQ(cell(0, 2).toString(), "<b>KES 1200</b> received"); // as written, never markup
     EXPECT_EQ(cell(0, 4).toString(), "Unread");
@@ -127,7 +127,7 @@ TEST(NotificationsScreen, TheWideTableShowsTheInboxInShareWideColumns)
         EXPECT_GE(table->columnWidth(c), view->sizeHintForColumn(c)) << c;
     EXPECT_EQ(NotificationsScreen::dateText(QDateTime::fromString("2024-03-05T14:07:00.000Z", Qt::ISODateWithMs),
                                             QTimeZone(3 * 3600)),
-              "Mar 5, 2024 5:07 PM");
+              "05/03/2024 17:07");
 
     // "Mark read" on a row, then "Mark all read": the button goes with the last unread row.
     EXPECT_TRUE(f.page->markAllButton()->isVisible());

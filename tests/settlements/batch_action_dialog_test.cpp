@@ -144,7 +144,7 @@ TEST(BatchActionDialog, SummaryStatesTotalsAndTicking)
     EXPECT_TRUE(f.form->summaryPanel()->isVisible());
     // The row without a usable id is listed, never ticked, never counted.
     EXPECT_EQ(f.form->itemsValue()->text(), QString("3"));
-    EXPECT_EQ(f.form->totalValue()->text(), QString("1750.50"));
+    EXPECT_EQ(f.form->totalValue()->text(), QString("KSh 1,750.50"));
     EXPECT_EQ(f.form->selection(), (QSet<qint64>{1, 2, 3}));
     // The candidates are asked for with the batch flag.
     const QList<RecordedRequest> asked = f.listRequests();
@@ -163,9 +163,9 @@ TEST(BatchActionDialog, SummaryStatesTotalsAndTicking)
     EXPECT_FALSE(boxes.at(2)->isEnabled());
     boxes.at(0)->setChecked(false);
     EXPECT_EQ(f.form->itemsValue()->text(), QString("2"));
-    EXPECT_EQ(f.form->totalValue()->text(), QString("250.50"));
+    EXPECT_EQ(f.form->totalValue()->text(), QString("KSh 250.50"));
     boxes.at(0)->setChecked(true);
-    EXPECT_EQ(f.form->totalValue()->text(), QString("1750.50"));
+    EXPECT_EQ(f.form->totalValue()->text(), QString("KSh 1,750.50"));
 
     // The five filter lines follow the list's filters.
     const QList<QPair<QString, QString>> lines = f.form->filterSummary();
@@ -205,7 +205,7 @@ TEST(BatchActionDialog, ContinueIsEnabledByActionAndPaymentDetails)
     EXPECT_FALSE(f.form->continueButton()->isEnabled()); // no method
     f.pick(f.form->methodBox(), "cash");
     ASSERT_TRUE(spinUntil([&] { return !f.form->cashLoading(); }));
-    EXPECT_EQ(f.form->cashValue()->text(), QString("KES 5000.00"));
+    EXPECT_EQ(f.form->cashValue()->text(), QString("KSh 5,000.00"));
     EXPECT_TRUE(f.form->continueButton()->isEnabled());
     f.pick(f.form->methodBox(), "bank");
     EXPECT_FALSE(f.form->continueButton()->isEnabled()); // no account
@@ -226,7 +226,7 @@ TEST(BatchActionDialog, ContinueIsEnabledByActionAndPaymentDetails)
     ASSERT_TRUE(spinUntil([&] { return !f.form->cashLoading(); }));
     f.form->setSelected(2, false);
     EXPECT_EQ(f.form->itemsValue()->text(), QString("0"));
-    EXPECT_EQ(f.form->totalValue()->text(), QString("0.00"));
+    EXPECT_EQ(f.form->totalValue()->text(), QString("KSh 0.00"));
     EXPECT_TRUE(f.form->continueButton()->isEnabled());
     f.form->dialog()->submit();
     ASSERT_TRUE(spinUntil([&] { return batchTopIs(f.window, "BatchRefusalDialog"); }));
@@ -310,7 +310,7 @@ TEST(BatchActionDialog, ApprovalConfirmedSendsOneBatchAndReloadsTheList)
     ASSERT_TRUE(spinUntil([&] { return batchTopIs(f.window, "BatchConfirmDialog"); }));
     FormDialog* confirm = batchTop(f.window);
     EXPECT_EQ(confirm->findChild<PlainLabel*>("batchConfirmLead")->text(),
-              QString("You are about to approve 1 settlement(s) with a total of 1500.00."));
+              QString("You are about to approve 1 settlement(s) with a total of KSh 1,500.00."));
     const int listBefore = int(f.listRequests().size());
     confirm->submit();
     confirm->submit();

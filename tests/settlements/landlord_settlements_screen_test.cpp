@@ -135,15 +135,15 @@ TEST(LandlordSettlementsScreen, TableCellsChipsCardsAndActions)
     EXPECT_EQ(headers, QStringList({"Property", "Unit", "Period", "Landlord", "Collected", "Commission", "Net Payable", "Status", "Actions"}));
     EXPECT_EQ(cell(0, 0).toString(), QString("Kilimani Heights"));
     EXPECT_EQ(cell(0, 1).toString(), QString("Unit 12"));
-    EXPECT_EQ(cell(0, 2).toString(), QString("2026-03-01"));
-    EXPECT_EQ(cell(0, 2, ColumnModelBase::SubTextRole).toString(), QString("2026-03-31"));
-    EXPECT_EQ(cell(0, 4).toString(), QString("1500.00"));
-    EXPECT_EQ(cell(0, 5).toString(), QString("0.00"));
+    EXPECT_EQ(cell(0, 2).toString(), QString("01/03/2026"));
+    EXPECT_EQ(cell(0, 2, ColumnModelBase::SubTextRole).toString(), QString("31/03/2026"));
+    EXPECT_EQ(cell(0, 4).toString(), QString("KSh 1,500.00"));
+    EXPECT_EQ(cell(0, 5).toString(), QString("KSh 0.00"));
     EXPECT_EQ(cell(0, 5, Qt::ForegroundRole).value<QColor>(), Material::red600);
-    EXPECT_EQ(cell(0, 6).toString(), QString("1380.50"));
+    EXPECT_EQ(cell(0, 6).toString(), QString("KSh 1,380.50"));
     EXPECT_EQ(cell(0, 6, Qt::ForegroundRole).value<QColor>(), Material::green600);
     EXPECT_EQ(cell(5, 0).toString(), QString("-"));
-    EXPECT_EQ(cell(5, 4).toString(), QString("0.00"));
+    EXPECT_EQ(cell(5, 4).toString(), QString("KSh 0.00"));
     EXPECT_EQ(cell(5, 7).toString(), QString("-"));
     EXPECT_EQ(cell(0, 8).toString(), QString("⋮"));
     EXPECT_EQ(cell(0, 8, Qt::ToolTipRole).toString(), QString("Actions"));
@@ -161,13 +161,13 @@ TEST(LandlordSettlementsScreen, TableCellsChipsCardsAndActions)
         QColor bar;
         bool approve;
         bool payout;
-    } rows[] = {{0, "draft", Material::grey800, Material::grey500, true, false},
+    } rows[] = {{0, "Draft", Material::grey800, Material::grey500, true, false},
                 {1, "Pending", Material::orange800, Material::orange, true, false},
-                {2, "APPROVED", Material::blue800, Material::blue, false, true},
-                {3, "paid", Material::green800, Material::green, false, false},
-                {4, "on_hold", Material::grey600, Material::grey500, false, false},
+                {2, "Approved", Material::blue800, Material::blue, false, true},
+                {3, "Paid", Material::green800, Material::green, false, false},
+                {4, "On Hold", Material::grey600, Material::grey500, false, false},
                 {5, "-", Material::grey600, Material::grey500, false, false},
-                {6, "pending", Material::orange800, Material::orange, false, false}};
+                {6, "Pending", Material::orange800, Material::orange, false, false}};
     auto* cards = qobject_cast<AccentCardDelegate*>(tab->list()->cards()->itemDelegate());
     ASSERT_NE(cards, nullptr);
     for (const auto& r : rows) {
@@ -183,9 +183,9 @@ TEST(LandlordSettlementsScreen, TableCellsChipsCardsAndActions)
         EXPECT_EQ(actions.at(1).enabled, r.payout) << r.row;
     }
     const AccentCard first = cards->card(0);
-    EXPECT_EQ(first.rows.at(0), qMakePair(QString("Period"), QString("2026-03-01 to 2026-03-31")));
+    EXPECT_EQ(first.rows.at(0), qMakePair(QString("Period"), QString("01/03/2026 to 31/03/2026")));
     EXPECT_EQ(first.rows.at(2), qMakePair(QString("Unit"), QString("Unit 12")));
-    EXPECT_EQ(first.rows.at(5).second, QString("1380.50"));
+    EXPECT_EQ(first.rows.at(5).second, QString("KSh 1,380.50"));
     EXPECT_EQ(first.rowColours.at(5), Material::green600);
     // A processed settlement is green on the cards.
     EXPECT_EQ(SettlementLook::barColour("Processed"), Material::green);
@@ -487,7 +487,7 @@ TEST(SettlementDialogs, PayoutWaitsForTheCashBalanceAndShowsIt)
     EXPECT_FALSE(f.dialog->submitButton()->isEnabled());
     ASSERT_TRUE(spinUntil([&] { return !f.form->cashLoading(); }, 3000));
     EXPECT_TRUE(f.dialog->submitButton()->isEnabled());
-    EXPECT_EQ(f.form->cashValue()->text(), QString("KES 5000.00"));
+    EXPECT_EQ(f.form->cashValue()->text(), QString("KSh 5,000.00"));
     EXPECT_EQ(f.form->cashLine()->text(), QString("Available cash is not enough for this settlement."));
     // Refused before any request.
     const int before = int(f.server.requestCount());
@@ -517,10 +517,10 @@ TEST(SettlementDialogs, PayoutByBankWithTheBalanceLine)
     f.chooseAccount(11);
     EXPECT_EQ(f.form->pickers()->accounts()->itemText(0), QString("Makao Homes Operations - 11001"));
     EXPECT_EQ(f.form->pickers()->accounts()->itemText(1), QString("Petty - "));
-    EXPECT_EQ(f.form->balanceLine()->text(), QString("Account balance: 684750.50"));
+    EXPECT_EQ(f.form->balanceLine()->text(), QString("Account balance: KSh 684,750.50"));
     EXPECT_EQ(f.form->verdictLine()->text(), QString("This account has enough funds to process the settlement."));
     f.chooseAccount(12);
-    EXPECT_EQ(f.form->balanceLine()->text(), QString("Account balance: 120.00"));
+    EXPECT_EQ(f.form->balanceLine()->text(), QString("Account balance: KSh 120.00"));
     EXPECT_EQ(f.form->verdictLine()->text(), QString("This account does not have enough funds for the settlement."));
     // Switching the method clears bank and account; the banks stay loaded.
     const int bankReads = int(f.requestsTo("/api/agent/banking/banks").size());

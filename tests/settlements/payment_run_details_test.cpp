@@ -78,7 +78,7 @@ TEST(PaymentRunDetails, OverviewScheduleAndWidths)
     ASSERT_EQ(page->frame()->body(), DetailPageScaffold::Body::Record);
     EXPECT_EQ(page->findChild<PlainLabel*>("runReference")->text(), QString("PR-2025-0007"));
     EXPECT_EQ(page->findChild<PlainLabel*>("runType")->text(), QString("Run Type: batch"));
-    EXPECT_EQ(page->findChild<PlainLabel*>("runStatusChip")->text(), QString("COMPLETED"));
+    EXPECT_EQ(page->findChild<PlainLabel*>("runStatusChip")->text(), QString("Completed"));
     EXPECT_EQ(page->findChild<PlainLabel*>("runNotesText")->text(), QString("  March payouts  "));
     EXPECT_EQ(page->scheduleTitle()->text(), QString("Payment Schedule (2)"));
     EXPECT_EQ(page->chipColumns(), 2);
@@ -92,8 +92,8 @@ TEST(PaymentRunDetails, OverviewScheduleAndWidths)
     EXPECT_EQ(cell(0, 3), QString("0110")); // a blank account name falls back to the number
     EXPECT_EQ(cell(0, 4), QString("0110"));
     EXPECT_EQ(cell(0, 5), QString("#11"));
-    EXPECT_EQ(cell(0, 7), QString("KES 1000.00"));
-    EXPECT_EQ(cell(0, 8), QString("COMPLETED"));
+    EXPECT_EQ(cell(0, 7), QString("KSh 1,000.00"));
+    EXPECT_EQ(cell(0, 8), QString("Completed"));
     EXPECT_EQ(cell(1, 0), QString("Unknown Landlord"));
     EXPECT_EQ(cell(1, 4), QString("254712345678"));
     EXPECT_EQ(cell(1, 5), QString("#N/A"));
@@ -115,7 +115,7 @@ TEST(PaymentRunDetails, EmptyScheduleStatusFallbacksAndOnlyTheRoutesRun)
     RunDetailsFixture f;
     PageWindow w("/agent/financials/landlord-settlements/downloads/9", 1280);
     PaymentRunDetailsScreen* page = runDetailsOpen(w, 9);
-    EXPECT_EQ(page->findChild<PlainLabel*>("runStatusChip")->text(), QString("UNKNOWN"));
+    EXPECT_EQ(page->findChild<PlainLabel*>("runStatusChip")->text(), QString("Unknown"));
     EXPECT_EQ(page->scheduleTitle()->text(), QString("Payment Schedule (0)"));
     EXPECT_TRUE(page->emptySchedule()->isVisible());
     EXPECT_EQ(PaymentRunDetailsScreen::scheduleStatus(QJsonObject{}), QString("pending"));

@@ -302,18 +302,18 @@ TEST(PaymentRunsController, ScheduleDownload)
 
 TEST(PaymentRunsFormat, AmountsDatesAndColours)
 {
-    const QList<QPair<QJsonValue, QString>> amounts{{QJsonValue(), "KES 0.00"},
-                                                    {QJsonValue(QJsonValue::Undefined), "KES 0.00"},
-                                                    {QJsonValue("abc"), "KES 0.00"},
-                                                    {QJsonValue(1500), "KES 1500.00"},
-                                                    {QJsonValue("12345.678"), "KES 12345.68"},
-                                                    {QJsonValue(1234567.891), "KES 1234567.89"},
-                                                    {QJsonValue(-250.5), "KES -250.50"}};
+    const QList<QPair<QJsonValue, QString>> amounts{{QJsonValue(), "KSh 0.00"},
+                                                    {QJsonValue(QJsonValue::Undefined), "KSh 0.00"},
+                                                    {QJsonValue("abc"), "KSh 0.00"},
+                                                    {QJsonValue(1500), "KSh 1,500.00"},
+                                                    {QJsonValue("12345.678"), "KSh 12,345.68"},
+                                                    {QJsonValue(1234567.891), "KSh 1,234,567.89"},
+                                                    {QJsonValue(-250.5), "-KSh 250.50"}};
     for (const auto& [value, text] : amounts)
         EXPECT_EQ(PaymentRunsController::formatAmount(value), text) << text.toStdString();
 
     const QList<QPair<std::optional<QString>, QString>> dates{{std::nullopt, "N/A"},
-                                                              {QString("2024-03-05"), "5/3/2024"},
+                                                              {QString("2024-03-05"), "05/03/2024"},
                                                               {QString("2024-12-31T23:30:00Z"), "31/12/2024"},
                                                               {QString("2024-12-31T23:30:00"), "31/12/2024"},
                                                               {QString("not a date"), "not a date"}};

@@ -93,13 +93,13 @@ TEST(PaymentRunsTab, TableAtTabletWidthsCardsBelowAndTheCells)
     auto cell = [m](int row, int column, int role = Qt::DisplayRole) { return m->data(m->index(row, column), role).toString(); };
     EXPECT_EQ(cell(0, 0), QString("PR-2025-0007"));
     EXPECT_EQ(cell(0, 0, Qt::ToolTipRole), QString("PR-2025-0007"));
-    EXPECT_EQ(cell(0, 1), QString("5/3/2025"));
-    EXPECT_EQ(cell(0, 2), QString("KES 1500.00"));
+    EXPECT_EQ(cell(0, 1), QString("05/03/2025"));
+    EXPECT_EQ(cell(0, 2), QString("KSh 1,500.00"));
     EXPECT_EQ(cell(0, 3), QString("3"));
-    EXPECT_EQ(cell(0, 4), QString("COMPLETED"));
+    EXPECT_EQ(cell(0, 4), QString("Completed"));
     EXPECT_EQ(cell(1, 1), QString("N/A"));
     EXPECT_EQ(cell(1, 3), QString("0"));
-    EXPECT_EQ(cell(1, 4), QString("UNKNOWN"));
+    EXPECT_EQ(cell(1, 4), QString("Unknown"));
     EXPECT_EQ(m->data(m->index(1, 4), Qt::ForegroundRole).value<QColor>(), QColor(0x9E, 0x9E, 0x9E));
     EXPECT_EQ(m->data(m->index(2, 4), Qt::ForegroundRole).value<QColor>(), QColor(0xF4, 0x43, 0x36));
     // Each row's two icon buttons name the run; a run without an id offers them switched off.

@@ -44,11 +44,11 @@ TEST(SettlementRows, AmountsDatesAndTexts)
     const struct {
         const char* key;
         const char* text;
-    } amounts[] = {{"a", "1500.00"}, {"b", "1500.00"}, {"c", "0.00"}, {"d", "0.00"}, {"missing", "0.00"}, {"e", "12.35"}, {"f", "-3.50"}};
+    } amounts[] = {{"a", "KSh 1,500.00"}, {"b", "KSh 1,500.00"}, {"c", "KSh 0.00"}, {"d", "KSh 0.00"}, {"missing", "KSh 0.00"}, {"e", "KSh 12.35"}, {"f", "-KSh 3.50"}};
     for (const auto& a : amounts)
         EXPECT_EQ(SettlementRows::amountText(row, a.key), QString(a.text)) << a.key;
-    EXPECT_EQ(SettlementRows::datePart(row, "start"), QString("2026-03-01"));
-    EXPECT_EQ(SettlementRows::datePart(row, "end"), QString("2026-03-31"));
+    EXPECT_EQ(SettlementRows::datePart(row, "start"), QString("01/03/2026"));
+    EXPECT_EQ(SettlementRows::datePart(row, "end"), QString("31/03/2026"));
     EXPECT_EQ(SettlementRows::datePart(row, "missing"), QString("-"));
     EXPECT_EQ(SettlementRows::textOr(row, "name"), QString("-"));
     EXPECT_EQ(SettlementRows::textOr(row, "missing"), QString("-"));

@@ -95,8 +95,8 @@ TEST(StaffScreens, DesktopTableActionsAndPager)
     EXPECT_EQ(cell(1, 2), "N/A");
     EXPECT_EQ(cell(1, 3), ""); // an empty roles text shows as it is
     EXPECT_EQ(cell(1, 4), "N/A");
-    EXPECT_EQ(cell(0, 5), "ACTIVE");
-    EXPECT_EQ(cell(1, 5), "SUSPENDED");
+    EXPECT_EQ(cell(0, 5), "Active");
+    EXPECT_EQ(cell(1, 5), "Suspended");
     EXPECT_EQ(m->data(m->index(0, 5), Qt::ForegroundRole).value<QColor>(), QColor(0x2E7D32));
     EXPECT_EQ(m->data(m->index(1, 5), Qt::ForegroundRole).value<QColor>(), QColor(0xC62828));
     for (const char* name : {"Edit", "Archive", "View details"}) {

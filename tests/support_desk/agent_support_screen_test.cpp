@@ -67,30 +67,30 @@ TEST(AgentSupportScreen, CellsFollowTheRowsAtDesktopWidth)
     EXPECT_EQ(q.page->countLabel()->text(), "4 tickets");
     // Landlord without a name, the trimmed assignee, the category fallback, an amber "closed".
     EXPECT_EQ(q.cell(0, 0), "#1");
-    EXPECT_EQ(q.cell(0, 2), "LANDLORD");
+    EXPECT_EQ(q.cell(0, 2), "Landlord");
     EXPECT_EQ(q.colour(0, 2), SupportCells::userTypeColour("landlord"));
     EXPECT_EQ(q.cell(0, 3), "-");
     EXPECT_EQ(q.cell(0, 4), "Brian Otieno");
-    EXPECT_EQ(q.cell(0, 7), "04 Mar 2026");
-    EXPECT_EQ(q.cell(1, 5), "relocation");
-    EXPECT_EQ(q.cell(1, 6), "CLOSED");
+    EXPECT_EQ(q.cell(0, 7), "04/03/2026");
+    EXPECT_EQ(q.cell(1, 5), "Relocation");
+    EXPECT_EQ(q.cell(1, 6), "Closed");
     EXPECT_EQ(q.colour(1, 6), QColor(0x92400E));
     EXPECT_EQ(q.cell(1, 4), "Unassigned");
     EXPECT_EQ(q.colour(1, 4), SupportCells::unassignedColour);
     // A row with nothing but an id, and an unparsable date shown as sent.
     EXPECT_EQ(q.cell(2, 1), "-");
-    EXPECT_EQ(q.cell(2, 2), "TENANT");
-    EXPECT_EQ(q.cell(2, 6), "PENDING");
+    EXPECT_EQ(q.cell(2, 2), "Tenant");
+    EXPECT_EQ(q.cell(2, 6), "Pending");
     EXPECT_EQ(q.cell(2, 5), "-");
     // A row that does not read as a record still shows from its keys.
     EXPECT_EQ(q.cell(3, 0), "#4");
-    EXPECT_EQ(q.cell(3, 6), "IN REVIEW");
+    EXPECT_EQ(q.cell(3, 6), "In Review");
     EXPECT_EQ(q.colour(3, 6), QColor(0x0369A1));
     // Five rows or fewer: no pager.
     EXPECT_FALSE(q.list()->pager()->isVisible());
     EXPECT_EQ(SupportCells::day(std::optional<QString>("yesterday")), "yesterday");
     EXPECT_EQ(SupportCells::day(std::nullopt), "N/A");
-    EXPECT_EQ(SupportCells::dayAndTime(std::optional<QString>("2026-03-04T18:05:00+03:00")), "04 Mar 2026, 06:05 PM");
+    EXPECT_EQ(SupportCells::dayAndTime(std::optional<QString>("2026-03-04T18:05:00+03:00")), "04/03/2026 15:05");
 }
 
 TEST(AgentSupportScreen, CardsBelowDesktopWidth)
@@ -103,7 +103,7 @@ TEST(AgentSupportScreen, CardsBelowDesktopWidth)
     EXPECT_TRUE(landlord.subtitle.endsWith("Landlord unknown"));
     const AccentCard category = AgentSupportRows::card(q.page->model()->row(1));
     EXPECT_EQ(category.rows.at(1).first, "Type unknown");
-    EXPECT_EQ(category.badge, "CLOSED");
+    EXPECT_EQ(category.badge, "Closed");
     const AccentCard bare = AgentSupportRows::card(q.page->model()->row(2));
     EXPECT_EQ(bare.title, "No subject");
     EXPECT_TRUE(bare.subtitle.endsWith("Tenant unknown"));

@@ -1,12 +1,13 @@
 #include "support_desk_fixture.h"
 
+#include "foundation/formatting/string_format.h"
 #include "foundation/list/detail_state.h"
 #include "support/screens/agent_support_ticket_details_screen.h"
-#include "support/screens/support_thread_view.h"
 #include "support/screens/staff_assignment_dialog.h"
+#include "support/screens/support_thread_view.h"
 #include "support/screens/update_support_request_status_dialog.h"
-#include "ui/list/delayed_search_field.h"
 #include "ui/forms/form_dialog.h"
+#include "ui/list/delayed_search_field.h"
 #include "ui/list/detail_page_scaffold.h"
 #include "ui/ui_test_helpers.h"
 
@@ -74,7 +75,7 @@ TEST(AgentSupportTicketPage, ShowsTheTicketAndHidesTheComposerOnceResolved)
         EXPECT_EQ(p.page->rowText("Ticket Code"), "#7");
         EXPECT_EQ(p.page->rowText("Status"), "ReSoLvEd");
         EXPECT_EQ(p.page->rowText("Messages"), "2");
-        EXPECT_EQ(p.page->rowText("Created At"), "04 Mar 2026, 09:15 AM");
+        EXPECT_EQ(p.page->rowText("Created At"), "04/03/2026 09:15");
         EXPECT_EQ(p.page->rowText("Assigned To"), "Amina Wanjiru");
         expectAssignmentChip(p.page, "Assigned", "green");
         EXPECT_FALSE(p.page->rowText("Landlord"));
@@ -97,12 +98,12 @@ TEST(AgentSupportTicketPage, ChipsTellStatusTypeAndPriorityApart)
         const char* priorityFamily;
     };
     const QList<Case> cases{
-        {QString("in_progress"), "IN PROGRESS", "blue", QString("urgent"), "red"},
-        {QString("Resolved"), "RESOLVED", "green", QString("high"), "orange"},
-        {QString("closed"), "CLOSED", "darkgrey", QString("medium"), "yellow"},
-        {QString("rejected"), "REJECTED", "red", QString("low"), "green"},
-        {QString("open"), "OPEN", "orange", QString("someday"), "grey"},
-        {QString("on_hold"), "ON HOLD", "grey", std::nullopt, nullptr},
+        {QString("in_progress"), "In Progress", "blue", QString("urgent"), "red"},
+        {QString("Resolved"), "Resolved", "green", QString("high"), "orange"},
+        {QString("closed"), "Closed", "darkgrey", QString("medium"), "yellow"},
+        {QString("rejected"), "Rejected", "red", QString("low"), "green"},
+        {QString("open"), "Open", "orange", QString("someday"), "grey"},
+        {QString("on_hold"), "On Hold", "grey", std::nullopt, nullptr},
         {std::nullopt, "N/A", "grey", QString("high"), "orange"},
     };
     for (const Case& k : cases) {
@@ -123,11 +124,11 @@ TEST(AgentSupportTicketPage, ChipsTellStatusTypeAndPriorityApart)
         EXPECT_EQ(p.page->chip("status")->first, k.statusText);
         EXPECT_EQ(p.page->chip("status")->second, k.statusFamily);
         ASSERT_TRUE(p.page->chip("type"));
-        EXPECT_EQ(p.page->chip("type")->first, "MAINTENANCE_ISSUE");
+        EXPECT_EQ(p.page->chip("type")->first, "Maintenance Issue");
         EXPECT_EQ(p.page->chip("type")->second, "neutral");
         if (k.priority) {
             ASSERT_TRUE(p.page->chip("priority"));
-            EXPECT_EQ(p.page->chip("priority")->first, k.priority->toUpper());
+            EXPECT_EQ(p.page->chip("priority")->first, valueInWords(*k.priority));
             EXPECT_EQ(p.page->chip("priority")->second, k.priorityFamily);
         } else {
             EXPECT_FALSE(p.page->chip("priority"));

@@ -94,9 +94,9 @@ TEST(PortalSupportScreen, ListsAsTableOrCardsWithTheListChips)
             EXPECT_EQ(p.page->countLabel()->text(), "3 tickets");
             auto* m = p.page->model();
             ASSERT_EQ(m->rowCount(), 3);
-            EXPECT_EQ(m->index(0, PortalSupportScreen::Status).data().toString(), "REJECTED");
+            EXPECT_EQ(m->index(0, PortalSupportScreen::Status).data().toString(), "Rejected");
             EXPECT_EQ(PortalSupportCells::listStatus(QStringLiteral("rejected")).family, "grey");
-            EXPECT_EQ(m->index(1, PortalSupportScreen::Status).data().toString(), "IN REVIEW");
+            EXPECT_EQ(m->index(1, PortalSupportScreen::Status).data().toString(), "In Review");
             EXPECT_EQ(m->index(2, PortalSupportScreen::Status).data().toString(), "N/A");
             EXPECT_EQ(m->index(2, PortalSupportScreen::TicketId).data().toString(), "#3");
             EXPECT_EQ(m->index(0, PortalSupportScreen::Created).data().toString(), "04/03/2026");
@@ -104,7 +104,7 @@ TEST(PortalSupportScreen, ListsAsTableOrCardsWithTheListChips)
             // A card without a status reads pending.
             auto* cards = qobject_cast<AccentCardDelegate*>(s->cards()->itemDelegate());
             ASSERT_NE(cards, nullptr);
-            EXPECT_EQ(cards->card(2).badge, "PENDING");
+            EXPECT_EQ(cards->card(2).badge, "Pending");
             EXPECT_EQ(m->index(0, 0).data(Qt::AccessibleDescriptionRole).toString(), "ticket-card-1");
             if (width == 1024) {
                 EXPECT_NE(s->floatingButton(), nullptr);
@@ -189,10 +189,12 @@ TEST(PortalSupportTicketPage, ChipsRowsAndComposerPerPortal)
         const char* status;
         bool composer;
         const char* family;
+        const char* chip;
     };
     const Case cases[] = {
-        {true, "closed", true, "darkgrey"}, {false, "closed", false, "darkgrey"}, {true, "rejected", false, "red"},
-        {false, "rejected", true, "red"},   {true, "Resolved", false, "green"},  {false, "in_review", true, "blue"},
+        {true, "closed", true, "darkgrey", "Closed"},       {false, "closed", false, "darkgrey", "Closed"},
+        {true, "rejected", false, "red", "Rejected"},       {false, "rejected", true, "red", "Rejected"},
+        {true, "Resolved", false, "green", "Resolved"},     {false, "in_review", true, "blue", "In Review"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(k.landlord ? "landlord" : "tenant", k.status).toStdString());
@@ -203,12 +205,12 @@ TEST(PortalSupportTicketPage, ChipsRowsAndComposerPerPortal)
         EXPECT_EQ(p.page->composer()->isVisibleTo(p.page), k.composer);
         ASSERT_TRUE(p.page->chip("status"));
         EXPECT_EQ(p.page->chip("status")->second, k.family);
-        EXPECT_EQ(p.page->chip("status")->first, QString(k.status).toUpper().replace('_', ' '));
-        EXPECT_EQ(p.page->chip("category")->first, "DISPUTE");
+        EXPECT_EQ(p.page->chip("status")->first, QString(k.chip));
+        EXPECT_EQ(p.page->chip("category")->first, "Dispute");
         EXPECT_EQ(p.page->chip("priority")->second, "yellow");
         EXPECT_EQ(p.page->rowText(k.landlord ? "Ticket Code" : "Ticket ID"), "SUP-1042");
         EXPECT_EQ(p.page->rowText("Status"), k.status);
-        EXPECT_EQ(p.page->rowText("Created At"), k.landlord ? "Mar 04, 2026 09:15 AM" : "04 Mar 2026, 09:15 AM");
+        EXPECT_EQ(p.page->rowText("Created At"), "04/03/2026 09:15");
         EXPECT_EQ(p.page->rowText("Tenant").has_value(), !k.landlord);
         EXPECT_EQ(p.page->thread()->model()->rowCount(), 2);
     }

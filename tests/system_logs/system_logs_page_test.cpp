@@ -113,8 +113,16 @@ TEST(SystemLogDisplay, SeverityEntityAndTimes)
         EXPECT_EQ(severityIcon(c.severity), c.icon) << c.severity;
     }
     EXPECT_EQ(entityTypeShown("maintenance-request"), "maintenance request");
-    EXPECT_EQ(dateTimeShown(QDateTime::fromString("2025-03-05T09:07:00+03:00", Qt::ISODate)), "5/3/2025 9:07");
+    // In the user's time zone (here UTC), whatever zone the server wrote.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "UTC0");
+    EXPECT_EQ(dateTimeShown(QDateTime::fromString("2025-03-05T09:07:00+03:00", Qt::ISODate)), "05/03/2025 06:07");
     EXPECT_EQ(dateTimeShown(QDateTime::fromString("2025-12-25T23:59:00Z", Qt::ISODate)), "25/12/2025 23:59");
+    EXPECT_EQ(dateTimeShown(QDateTime::fromString("2025-12-31T23:30:00-02:00", Qt::ISODate)), "01/01/2026 01:30");
+    if (zone.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
 }
 
 TEST_F(SystemLogsPageTest, SearchWaitsForTheDelayAndComparesWithTheAppliedFilter)
@@ -282,7 +290,7 @@ TEST_F(SystemLogsPageTest, APageReopenedOnAKeptControllerShowsItsFilters)
     ASSERT_TRUE(again->findChild<QWidget*>("entityChip"));
     auto* dateChipText = again->findChild<QLabel*>("dateChipText");
     ASSERT_TRUE(dateChipText);
-    EXPECT_EQ(dateChipText->text(), "1/3/2025 - 7/3/2025");
+    EXPECT_EQ(dateChipText->text(), "01/03/2025 - 07/03/2025");
     EXPECT_EQ(again->findChild<QComboBox*>("entityTypeBox")->currentData().toString(), "user");
 }
 

@@ -202,7 +202,7 @@ TEST_F(TenantBillingDownloadsTest, TheStatementChooserListsTheAppliedFiltersAndC
     for (QLabel* l : chooser->findChildren<QLabel*>("appliedFilterValue"))
         values << l->text();
     EXPECT_EQ(values.size(), 3);
-    EXPECT_EQ(values.join("|"), "rent|Late fee|2025-03-01");
+    EXPECT_EQ(values.join("|"), "rent|Late Fee|2025-03-01");
     QStringList formats;
     for (int i = 0; i < chooser->formatBox()->count(); ++i)
         formats << chooser->formatBox()->itemText(i);

@@ -140,20 +140,20 @@ TEST_F(TenantBillingPageTest, TheFourTablesWriteTheirCellsAsTheRowsHoldThem)
     } cases[] = {
         {Section::leases, "/api/tenant/billing/leases",
          {"Lease Code", "Property / Unit", "Status", "Rent", "Deposit", "Start Date", "End Date", "Actions"},
-         {{"LSE-1", "Westlands Court / C7", "Terminated", "KES 83,500", "KES 1,501", "01 Mar 2025", "-"},
-          {"-", "- / -", "-", "KES 0", "KES 0", "-", "-"}},
+         {{"LSE-1", "Westlands Court / C7", "Terminated", "KSh 83,500.00", "KSh 1,500.60", "01/03/2025", "-"},
+          {"-", "- / -", "-", "KSh 0.00", "KSh 0.00", "-", "-"}},
          "Leases (2)"},
         {Section::bills, "/api/tenant/billing/bills",
          {"Bill Code", "Type", "Amount", "Due Date", "Status"},
-         {{"BIL-1", "Service charge", "KES 0", "10 Mar 2025", "Partially Paid"}, {"-", "-", "KES 100", "-", "PAID"}},
+         {{"BIL-1", "Service Charge", "KSh 0.00", "10/03/2025", "Partially Paid"}, {"-", "-", "KSh 99.60", "-", "Paid"}},
          "Bills (12)"},
         {Section::payments, "/api/tenant/billing/payments",
          {"Reference", "Method", "Amount", "Paid On", "Bill", "Actions"},
-         {{"PAY-1", "Mpesa", "KES 1,501", "01 Mar 2025", "-"}, {"SGK4H7Q2LM", "-", "-KES 500", "-", "BIL-9"}},
+         {{"PAY-1", "M-Pesa", "KSh 1,500.60", "01/03/2025", "-"}, {"SGK4H7Q2LM", "-", "-KSh 500.00", "-", "BIL-9"}},
          "Payments (2)"},
         {Section::account, "/api/tenant/billing/account-statement",
          {"Date", "Entry Type", "Description", "Amount", "Balance After", "View"},
-         {{"01 Mar 2025, 10:15", "Late fee", "Late <b>fee</b>", "KES 0", "-KES 2,500"}},
+         {{"01/03/2025 10:15", "Late Fee", "Late <b>fee</b>", "KSh 0.00", "-KSh 2,500.00"}},
          "Account Statement (1)"},
     };
     for (const auto& c : cases) {
@@ -233,7 +233,7 @@ TEST_F(TenantBillingPageTest, StatusChipsAndTheBalanceBadgeTakeTheirColours)
     auto* badge = account->findChild<BalanceBadge*>("accountBalanceBadge");
     ASSERT_NE(badge, nullptr);
     EXPECT_TRUE(badge->isVisible());
-    EXPECT_EQ(badge->text(), "-KES 2,500");
+    EXPECT_EQ(badge->text(), "-KSh 2,500.00");
     EXPECT_EQ(badge->colour(), Material::red600);
     EXPECT_EQ(account->findChild<PlainLabel*>("accountEntriesText")->text(), QString("4 entries  \u2022  Current Balance: "));
 }

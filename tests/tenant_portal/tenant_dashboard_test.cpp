@@ -110,7 +110,7 @@ TEST_F(TenantDashboardTest, FiguresAndListsAsTheRecordHoldsThem)
 {
     server.on("GET", kDashboardPath, FixtureResponse::json(200, tdDashboard()));
     auto page = open(1280);
-    EXPECT_EQ(counted(page.get(), "currentBalanceCounter"), "KES 12,500");
+    EXPECT_EQ(counted(page.get(), "currentBalanceCounter"), "KSh 12,500");
     EXPECT_EQ(counted(page.get(), "upcomingBillsCounter"), "3");
     EXPECT_EQ(counted(page.get(), "activeLeasesCounter"), "1");
     EXPECT_EQ(counted(page.get(), "openMaintenanceCounter"), "4");
@@ -124,16 +124,16 @@ TEST_F(TenantDashboardTest, FiguresAndListsAsTheRecordHoldsThem)
     EXPECT_EQ(owed.mid(0, 2), (QStringList{"KSh 5,777", "KSh 451"}));
     const QList<QLabel*> amounts = named<QLabel>(page.get(), "paymentAmount");
     ASSERT_FALSE(amounts.isEmpty());
-    EXPECT_EQ(amounts.first()->text(), "KSh 0");
+    EXPECT_EQ(amounts.first()->text(), "KSh 0.00");
     const QList<QLabel*> times = named<QLabel>(page.get(), "requestTime");
     ASSERT_FALSE(times.isEmpty());
     EXPECT_EQ(times.first()->text(), "2 days ago");
     const QList<QLabel*> badges = named<QLabel>(page.get(), "requestStatus");
     ASSERT_FALSE(badges.isEmpty());
-    EXPECT_EQ(badges.first()->text(), "IN PROGRESS");
+    EXPECT_EQ(badges.first()->text(), "In Progress");
     const QList<QLabel*> rents = named<QLabel>(page.get(), "leaseRent");
     ASSERT_FALSE(rents.isEmpty());
-    EXPECT_EQ(rents.first()->text(), "KSh 83,500");
+    EXPECT_EQ(rents.first()->text(), "KSh 83,500.00");
     EXPECT_EQ(ui.count("error"), 0);
 }
 
@@ -141,7 +141,7 @@ TEST_F(TenantDashboardTest, AMissingSummaryShowsFourZerosAndEmptyTexts)
 {
     server.on("GET", kDashboardPath, FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{}})")));
     auto page = open(1280);
-    EXPECT_EQ(counted(page.get(), "currentBalanceCounter"), "KES 0");
+    EXPECT_EQ(counted(page.get(), "currentBalanceCounter"), "KSh 0");
     EXPECT_EQ(counted(page.get(), "upcomingBillsCounter"), "0");
     EXPECT_EQ(counted(page.get(), "activeLeasesCounter"), "0");
     EXPECT_EQ(counted(page.get(), "openMaintenanceCounter"), "0");

@@ -137,8 +137,8 @@ TEST_F(TenantDepositPagesTest, MyDepositsShowTheTotalsAndEachRecordAtBothWidths)
             EXPECT_EQ(cellColour(s, 0, 7), QColor(0xDC, 0x26, 0x26)); // due: red
             EXPECT_EQ(cell(s, 1, 7), "0.00");
             EXPECT_FALSE(cellColour(s, 1, 7).isValid());
-            EXPECT_EQ(cell(s, 0, 8), "Partial refund");
-            EXPECT_EQ(cell(s, 1, 8), "PAID");
+            EXPECT_EQ(cell(s, 0, 8), "Partial Refund");
+            EXPECT_EQ(cell(s, 1, 8), "Paid");
             EXPECT_EQ(cell(s, 2, 1), "\u2014");
             EXPECT_EQ(cell(s, 2, 8), "Unpaid");
         } else {
@@ -223,10 +223,10 @@ TEST_F(TenantDepositPagesTest, TransactionsSearchFilterAndAppendOnNarrowWidths)
     EXPECT_FALSE(s->isWide());
     auto* delegate = qobject_cast<AccentCardDelegate*>(s->cards()->itemDelegate());
     ASSERT_TRUE(delegate);
-    EXPECT_EQ(delegate->card(0).badge, "PARTIAL REFUND");
+    EXPECT_EQ(delegate->card(0).badge, "Partial Refund");
     EXPECT_EQ(delegate->card(0).title, "TXN-1");
     EXPECT_EQ(delegate->card(0).subtitle, "Westlands Court - Unit");
-    EXPECT_EQ(delegate->card(1).badge, "PAID");
+    EXPECT_EQ(delegate->card(1).badge, "Paid");
     EXPECT_EQ(delegate->card(1).badgeColour, QColor(0xEF, 0x6C, 0x00));
 
     // Scrolled to the end the cards append pages 2 and 3 and keep page 1's.
@@ -271,11 +271,11 @@ TEST_F(TenantDepositPagesTest, TransactionsTableWithoutAnyRowsShowsTheEmptyState
     ASSERT_TRUE(spinUntil([&] { return s->body() == ListPageScaffold::Body::Rows; }));
     EXPECT_TRUE(s->isWide());
     EXPECT_EQ(cell(s, 0, 0), "TXN-1");
-    EXPECT_EQ(cell(s, 0, 6), "KSh 2,000"); // the refund's amount, positive
+    EXPECT_EQ(cell(s, 0, 6), "KSh 2,000.00"); // the refund's amount, positive
     EXPECT_EQ(cellColour(s, 0, 6), QColor(0x16, 0xA3, 0x4A));
     EXPECT_EQ(cell(s, 1, 6), "-");
-    EXPECT_EQ(cell(s, 1, 4), "KSh 500");
-    EXPECT_EQ(cell(s, 0, 7), "PARTIAL REFUND");
+    EXPECT_EQ(cell(s, 1, 4), "KSh 500.00");
+    EXPECT_EQ(cell(s, 0, 7), "Partial Refund");
     // The pager's next page replaces the rows.
     auto* next = s->pager()->findChild<QAbstractButton*>("nextPage");
     ASSERT_TRUE(next);

@@ -13,7 +13,7 @@ namespace D = TenantDashboardText;
 
 QJsonObject tptJson(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
 
-TEST(TenantBillingText, AmountsAreWholeShillingsWithTheMinusBeforeThePrefix)
+TEST(TenantBillingText, AmountsShowAsEveryPageShowsMoneyWithTheMinusFirst)
 {
     struct Case {
         QJsonValue value;
@@ -21,17 +21,17 @@ TEST(TenantBillingText, AmountsAreWholeShillingsWithTheMinusBeforeThePrefix)
         const char* signedMoney;
     };
     const QList<Case> cases{
-        {99.6, "KES 100", "KES 100"},
-        {-500, "-KES 500", "-KES 500"},
-        {"1500.6", "KES 1,501", "KES 1,501"},
-        {"1,500", "KES 0", "KES 0"},
-        {" 250 ", "KES 250", "KES 250"},
-        {QJsonValue::Null, "KES 0", "KES 0"},
-        {QJsonValue(), "KES 0", "KES 0"},
-        {"abc", "KES 0", "KES 0"},
-        {-0.0, "KES 0", "KES 0"},
-        {-2500, "-KES 2,500", "-KES 2,500"},
-        {1234567.5, "KES 1,234,568", "KES 1,234,568"},
+        {99.6, "KSh 99.60", "KSh 99.60"},
+        {-500, "-KSh 500.00", "-KSh 500.00"},
+        {"1500.6", "KSh 1,500.60", "KSh 1,500.60"},
+        {"1,500", "KSh 0.00", "KSh 0.00"},
+        {" 250 ", "KSh 250.00", "KSh 250.00"},
+        {QJsonValue::Null, "KSh 0.00", "KSh 0.00"},
+        {QJsonValue(), "KSh 0.00", "KSh 0.00"},
+        {"abc", "KSh 0.00", "KSh 0.00"},
+        {-0.0, "KSh 0.00", "KSh 0.00"},
+        {-2500, "-KSh 2,500.00", "-KSh 2,500.00"},
+        {1234567.5, "KSh 1,234,567.50", "KSh 1,234,567.50"},
     };
     for (const Case& c : cases) {
         const Money v = T::amountOf(c.value);
@@ -42,20 +42,20 @@ TEST(TenantBillingText, AmountsAreWholeShillingsWithTheMinusBeforeThePrefix)
 
 TEST(TenantBillingText, DatesShowAsTheStampCarriesThem)
 {
-    EXPECT_EQ(T::formatDateTime("2025-03-01T10:15:00Z"), "01 Mar 2025, 10:15");
-    EXPECT_EQ(T::formatDate("2025-03-01T10:15:00Z"), "01 Mar 2025");
-    EXPECT_EQ(T::formatDate("2025-12-09"), "09 Dec 2025");
-    EXPECT_EQ(T::formatDateTime("2025-07-04T23:30:00"), "04 Jul 2025, 23:30");
+    EXPECT_EQ(T::formatDateTime("2025-03-01T10:15:00Z"), "01/03/2025 10:15");
+    EXPECT_EQ(T::formatDate("2025-03-01T10:15:00Z"), "01/03/2025");
+    EXPECT_EQ(T::formatDate("2025-12-09"), "09/12/2025");
+    EXPECT_EQ(T::formatDateTime("2025-07-04T23:30:00"), "04/07/2025 23:30");
     for (const QJsonValue& bad : {QJsonValue(QJsonValue::Null), QJsonValue("soon"), QJsonValue(5), QJsonValue()})
         EXPECT_EQ(T::formatDate(bad), "-");
 }
 
 TEST(TenantBillingText, CapitalizeAndStatusTones)
 {
-    EXPECT_EQ(T::capitalize(QJsonValue("partially_paid")), "Partially paid");
+    EXPECT_EQ(T::capitalize(QJsonValue("partially_paid")), "Partially Paid");
     EXPECT_EQ(T::capitalize(QJsonValue("")), "-");
     EXPECT_EQ(T::capitalize(QJsonValue::Null), "-");
-    EXPECT_EQ(T::capitalize(QJsonValue("late_fee")), "Late fee");
+    EXPECT_EQ(T::capitalize(QJsonValue("late_fee")), "Late Fee");
     EXPECT_EQ(T::statusTone("Partially_Paid"), T::Tone::Orange);
     EXPECT_EQ(T::statusTone(" PAID "), T::Tone::Green);
     EXPECT_EQ(T::statusTone("active"), T::Tone::Green);
@@ -82,7 +82,7 @@ TEST(TenantBillingText, MetadataIsAMapAJsonTextOrEmpty)
     EXPECT_TRUE(T::parseEntryMetadata("[1,2]").isEmpty());
     EXPECT_TRUE(T::parseEntryMetadata(QJsonArray{1}).isEmpty());
     EXPECT_TRUE(T::parseEntryMetadata(7).isEmpty());
-    EXPECT_EQ(T::allocationLines(meta), (QStringList{"Bill #12: KES 1,500", "Bill #-: KES 100"}));
+    EXPECT_EQ(T::allocationLines(meta), (QStringList{"Bill #12: KSh 1,500.00", "Bill #-: KSh 99.60"}));
     EXPECT_TRUE(T::allocationLines({}).isEmpty());
 }
 
@@ -112,9 +112,9 @@ TEST(TenantBillingText, FileBaseNamesKeepSafeCharactersOnly)
 
 TEST(TenantDashboardText, MoneyTimesDatesAndBadges)
 {
-    EXPECT_EQ(D::money(83500), "KSh 83,500");
-    EXPECT_EQ(D::money("12499.6"), "KSh 12,500");
-    EXPECT_EQ(D::money("n/a"), "KSh 0");
+    EXPECT_EQ(D::money(83500), "KSh 83,500.00");
+    EXPECT_EQ(D::money("12499.6"), "KSh 12,499.60");
+    EXPECT_EQ(D::money("n/a"), "KSh 0.00");
     const QDateTime now = QDateTime::fromString("2025-03-10T12:00:00Z", Qt::ISODate);
     EXPECT_EQ(D::formatTimestamp("2025-03-08T11:00:00Z", now), "2 days ago");
     EXPECT_EQ(D::formatTimestamp("2025-03-09T11:00:00Z", now), "1 day ago");
@@ -123,10 +123,10 @@ TEST(TenantDashboardText, MoneyTimesDatesAndBadges)
     EXPECT_EQ(D::formatTimestamp("2025-03-10T11:59:30Z", now), "Just now");
     EXPECT_EQ(D::formatTimestamp("2025-03-11T00:00:00Z", now), "Just now");
     EXPECT_EQ(D::formatTimestamp("yesterday", now), "yesterday");
-    EXPECT_EQ(D::formatDate("2025-03-05"), "Mar 05, 2025");
+    EXPECT_EQ(D::formatDate("2025-03-05"), "05/03/2025");
     EXPECT_EQ(D::formatDate("later"), "later");
-    EXPECT_EQ(D::statusBadge(QString("in_progress")), "IN PROGRESS");
-    EXPECT_EQ(D::statusBadge(std::nullopt), "UNKNOWN");
+    EXPECT_EQ(D::statusBadge(QString("in_progress")), "In Progress");
+    EXPECT_EQ(D::statusBadge(std::nullopt), "Unknown");
     EXPECT_EQ(D::statusTone(QString("pending")), D::StatusTone::Orange);
     EXPECT_EQ(D::statusTone(QString("in_progress")), D::StatusTone::Blue);
     EXPECT_EQ(D::statusTone(QString("completed")), D::StatusTone::Green);

@@ -544,7 +544,7 @@ TEST_F(TenantPagesTest, ThePageShowsTheRoutesTenantAtBothWidths)
         EXPECT_EQ(status->text(), "Has Outstanding");
         auto* balance = page->findChild<PlainLabel*>("statBalanceValue");
         ASSERT_NE(balance, nullptr);
-        EXPECT_EQ(balance->text(), "KES 0.01");
+        EXPECT_EQ(balance->text(), "KSh 0.01");
     }
 }
 
@@ -908,12 +908,12 @@ namespace tdt = TenantDetailsText;
 INSTANTIATE_TEST_SUITE_P(
     Formats, TenantFormatTest,
     ::testing::Values(
-        FormatCase{"money", [] { return tdt::formatCurrency(1234567.5); }, "KES 1,234,567.50"},
-        FormatCase{"moneyNegative", [] { return tdt::formatCurrency(-1500); }, "KES -1,500.00"},
-        FormatCase{"moneyText", [] { return tdt::formatCurrency("abc"); }, "KES 0.00"},
+        FormatCase{"money", [] { return tdt::formatCurrency(1234567.5); }, "KSh 1,234,567.50"},
+        FormatCase{"moneyNegative", [] { return tdt::formatCurrency(-1500); }, "-KSh 1,500.00"},
+        FormatCase{"moneyText", [] { return tdt::formatCurrency("abc"); }, "KSh 0.00"},
         FormatCase{"moneyNone", [] { return tdt::formatCurrency(QJsonValue()); }, "\u2014"},
-        FormatCase{"signedNegative", [] { return tdt::formatSignedCurrency(-1500.5); }, "- KES 1,500.50"},
-        FormatCase{"signedZero", [] { return tdt::formatSignedCurrency(0); }, "+ KES 0.00"},
+        FormatCase{"signedNegative", [] { return tdt::formatSignedCurrency(-1500.5); }, "- KSh 1,500.50"},
+        FormatCase{"signedZero", [] { return tdt::formatSignedCurrency(0); }, "+ KSh 0.00"},
         FormatCase{"date", [] { return tdt::formatDateStr("2026-03-05T21:30:00Z"); }, "05/03/2026"},
         FormatCase{"dateTime", [] { return tdt::formatDateTimeStr("2026-03-05T21:30:00Z"); }, "05/03/2026 21:30"},
         FormatCase{"dateNotParsed", [] { return tdt::formatDateStr("soon"); }, "soon"},
@@ -923,19 +923,19 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"leaseEndNeither", [] { return tdt::leaseEndText({}); }, "\u2014"},
         FormatCase{"frequency", [] { return tdt::frequencyText({{"billing_frequency", "monthly"}}); }, "Monthly"},
         FormatCase{"frequencyEmpty", [] { return tdt::frequencyText({{"billing_frequency", ""}}); }, "\u2014"},
-        FormatCase{"badgePartial", [] { return tdt::badgeLabel(QString("partially_paid")); }, "Partially paid"},
-        FormatCase{"billWhole", [] { return tdt::wholeShillings(1500.75); }, "KSh 1501"},
+        FormatCase{"badgePartial", [] { return tdt::badgeLabel(QString("partially_paid")); }, "Partially Paid"},
+        FormatCase{"billWhole", [] { return tdt::wholeShillings(1500.75); }, "KSh 1,500.75"},
         FormatCase{"billDescriptionFallback",
                    [] { return tdt::billDescriptionText({{"description", "  "}, {"property_name", "Kilimani"}}); }, "Kilimani / -"},
-        FormatCase{"billType", [] { return tdt::billTypeText({{"bill_type", "water_bill"}}, "-"); }, "Water bill"},
+        FormatCase{"billType", [] { return tdt::billTypeText({{"bill_type", "water_bill"}}, "-"); }, "Water Bill"},
         FormatCase{"entryCharge", [] { return tdt::formatSignedCurrency(tdt::displayAmount({{"entry_type", "rent"}, {"amount", 5000}})); },
-                   "- KES 5,000.00"},
+                   "- KSh 5,000.00"},
         FormatCase{"entryPayment", [] { return tdt::formatSignedCurrency(tdt::displayAmount({{"entry_type", "PAYMENT"}, {"amount", 5000}})); },
-                   "+ KES 5,000.00"},
-        FormatCase{"entryType", [] { return tdt::entryTypeText({{"entry_type", "ab_cd"}}); }, "Ab cd"},
+                   "+ KSh 5,000.00"},
+        FormatCase{"entryType", [] { return tdt::entryTypeText({{"entry_type", "ab_cd"}}); }, "Ab Cd"},
         FormatCase{"reference", [] { return tdt::referenceText({{"reference_type", "bill"}, {"reference_id", 42}}, true); }, "BILL / 42"},
         FormatCase{"referenceNone", [] { return tdt::referenceText({}, false); }, "\u2014 / \u2014"},
-        FormatCase{"method", [] { return tdt::methodText({{"payment_method", "mpesa_paybill"}}); }, "Mpesa paybill"},
+        FormatCase{"method", [] { return tdt::methodText({{"payment_method", "mpesa_paybill"}}); }, "M-Pesa Paybill"},
         FormatCase{"email30", [] { return tdt::emailText(QString(30, 'a')); }, QString(30, 'a')},
         FormatCase{"email31", [] { return tdt::emailText(QString(31, 'a')); }, QString(27, 'a') + "..."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -986,23 +986,23 @@ INSTANTIATE_TEST_SUITE_P(
                                            {"unit_label", "C7"}, {"due_date", "2026-03-05"}});
                  },
                  Material::red, Material::orange, "B-1", "Overdue",
-                 {"Property: Kilimani Court / Unit C7", "Due Date: 05/03/2026"}, {"Amount=KSh 1501", "Outstanding=KSh 250"},
+                 {"Property: Kilimani Court / Unit C7", "Due Date: 05/03/2026"}, {"Amount=KSh 1,500.75", "Outstanding=KSh 250.00"},
                  Material::red},
         CardCase{"billIssuedNothingOwed", [] { return tdt::billCard({{"status", "issued"}, {"bill_type", "water_bill"}}); },
                  Material::orange, Material::green, "N/A", "Issued", {"Property: N/A / Unit N/A", "Due Date: \u2014"},
-                 {"Amount=KSh 0", "Outstanding=KSh 0"}, Material::green},
+                 {"Amount=KSh 0.00", "Outstanding=KSh 0.00"}, Material::green},
         CardCase{"billPartiallyPaid", [] { return tdt::billCard({{"status", "partially_paid"}}); }, Material::blue,
-                 Material::green, "N/A", "Partially paid", {"Property: N/A / Unit N/A", "Due Date: \u2014"},
-                 {"Amount=KSh 0", "Outstanding=KSh 0"}, {}},
+                 Material::green, "N/A", "Partially Paid", {"Property: N/A / Unit N/A", "Due Date: \u2014"},
+                 {"Amount=KSh 0.00", "Outstanding=KSh 0.00"}, {}},
         CardCase{"billNoStatus", [] { return tdt::billCard({}); }, Material::grey600, Material::green, "N/A", "-",
-                 {"Property: N/A / Unit N/A", "Due Date: \u2014"}, {"Amount=KSh 0", "Outstanding=KSh 0"}, {}},
+                 {"Property: N/A / Unit N/A", "Due Date: \u2014"}, {"Amount=KSh 0.00", "Outstanding=KSh 0.00"}, {}},
         CardCase{"payment",
                  [] {
                      return tdt::paymentCard({{"id", 5}, {"reference_number", "QK12"}, {"amount", "2500.4"}, {"payment_code", "PAY-9"},
                                               {"payment_method", "mobile_money"}, {"paid_on", "2026-01-02"}});
                  },
                  {}, Material::green, "QK12", "", {"Property: - / Unit -", "Payment Code: PAY-9"},
-                 {"Date=02/01/2026", "Method=MOBILE MONEY"}, {}},
+                 {"Date=02/01/2026", "Method=Mobile Money"}, {}},
         CardCase{"paymentBare", [] { return tdt::paymentCard({}); }, {}, Material::green, "N/A", "",
                  {"Property: - / Unit -", "Payment Code: N/A"}, {"Date=N/A", "Method=N/A"}, {}},
         CardCase{"entryCharge",
@@ -1010,12 +1010,12 @@ INSTANTIATE_TEST_SUITE_P(
                      return tdt::entryCard({{"entry_type", "charge"}, {"amount", 1500}, {"balance_after", -1500},
                                             {"reference_type", "bill"}, {"reference_id", 7}, {"description", "  "}});
                  },
-                 Material::orange, Material::orange, "Charge", "- KES 1,500.00", {"Reference: BILL / 7"},
-                 {"Balance After=- KES 1,500.00"}, {}},
+                 Material::orange, Material::orange, "Charge", "- KSh 1,500.00", {"Reference: BILL / 7"},
+                 {"Balance After=- KSh 1,500.00"}, {}},
         CardCase{"entryPaymentWithDetails",
                  [] { return tdt::entryCard({{"entry_type", "payment"}, {"amount", 200}, {"description", "M-Pesa"}}); },
-                 Material::green, Material::green, "Payment", "+ KES 200.00", {"Reference: \u2014 / \u2014", "Details: M-Pesa"},
-                 {"Balance After=+ KES 0.00"}, {}}),
+                 Material::green, Material::green, "Payment", "+ KSh 200.00", {"Reference: \u2014 / \u2014", "Details: M-Pesa"},
+                 {"Balance After=+ KSh 0.00"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TenantColoursTest, BalancesReadLeniently)
@@ -1213,8 +1213,8 @@ TEST_P(TenantTotalBalanceTest, RedOnlyAboveZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Overview, TenantTotalBalanceTest,
-                         ::testing::Values(TotalBalanceCase{"zero", 0, "KES 0.00", Material::green},
-                                           TotalBalanceCase{"aCent", 0.01, "KES 0.01", Material::red},
+                         ::testing::Values(TotalBalanceCase{"zero", 0, "KSh 0.00", Material::green},
+                                           TotalBalanceCase{"aCent", 0.01, "KSh 0.01", Material::red},
                                            TotalBalanceCase{"none", QJsonValue(QJsonValue::Undefined), "\u2014", Material::green}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -1249,14 +1249,14 @@ INSTANTIATE_TEST_SUITE_P(
         DepositCase{"full",
                     {{"property_name", "Kilimani Court"}, {"unit_label", "C7"}, {"lease_code", "LS-7"},
                      {"created_at", "2026-02-01T09:30:00Z"}, {"balance", 25000}, {"currency", "KES"}},
-                    "Kilimani Court \u2014 C7", QString("Lease: LS-7"), "Since 01/02/2026", "KES 25,000.00", Material::green, "KES"},
+                    "Kilimani Court \u2014 C7", QString("Lease: LS-7"), "Since 01/02/2026", "KSh 25,000.00", Material::green, "KES"},
         DepositCase{"bare", {}, "N/A \u2014 N/A", std::nullopt, "Since \u2014", "\u2014", Material::red, "KES"},
-        DepositCase{"zero", {{"balance", 0}, {"currency", "USD"}}, "N/A \u2014 N/A", std::nullopt, "Since \u2014", "KES 0.00",
+        DepositCase{"zero", {{"balance", 0}, {"currency", "USD"}}, "N/A \u2014 N/A", std::nullopt, "Since \u2014", "KSh 0.00",
                     Material::green, "USD"},
-        DepositCase{"negative", {{"balance", -250}}, "N/A \u2014 N/A", std::nullopt, "Since \u2014", "KES -250.00", Material::red,
+        DepositCase{"negative", {{"balance", -250}}, "N/A \u2014 N/A", std::nullopt, "Since \u2014", "-KSh 250.00", Material::red,
                     "KES"},
         // Read leniently: a positive balance sent as text is not shown as owing.
-        DepositCase{"balanceAsText", {{"balance", "2500"}}, "N/A \u2014 N/A", std::nullopt, "Since \u2014", "KES 2,500.00",
+        DepositCase{"balanceAsText", {{"balance", "2500"}}, "N/A \u2014 N/A", std::nullopt, "Since \u2014", "KSh 2,500.00",
                     Material::green, "KES"},
         DepositCase{"dateNotParsed", {{"created_at", "last year"}, {"lease_code", ""}}, "N/A \u2014 N/A", QString("Lease: "),
                     "Since last year", "\u2014", Material::red, "KES"}),
@@ -1308,13 +1308,13 @@ TEST_P(TenantPaymentTest, TableAndCardTexts)
 INSTANTIATE_TEST_SUITE_P(
     Payments, TenantPaymentTest,
     ::testing::Values(
-        PaymentCase{"amount", {{"id", 1}, {"amount", 12345.67}}, "Amount", "KES 12,345.67",
-                    [](const AccentCard& a) { return a.subtitle; }, "KSh 12346"},
-        PaymentCase{"amountAsText", {{"id", 1}, {"amount", "12345.67"}}, "Amount", "KES 12,345.67",
-                    [](const AccentCard& a) { return a.subtitle; }, "KSh 12346"},
-        PaymentCase{"amountAbsent", {{"id", 1}}, "Amount", "\u2014", [](const AccentCard& a) { return a.subtitle; }, "KSh 0"},
+        PaymentCase{"amount", {{"id", 1}, {"amount", 12345.67}}, "Amount", "KSh 12,345.67",
+                    [](const AccentCard& a) { return a.subtitle; }, "KSh 12,345.67"},
+        PaymentCase{"amountAsText", {{"id", 1}, {"amount", "12345.67"}}, "Amount", "KSh 12,345.67",
+                    [](const AccentCard& a) { return a.subtitle; }, "KSh 12,345.67"},
+        PaymentCase{"amountAbsent", {{"id", 1}}, "Amount", "\u2014", [](const AccentCard& a) { return a.subtitle; }, "KSh 0.00"},
         PaymentCase{"methodCash", {{"id", 1}, {"payment_method", "cash"}}, "Method", "Cash",
-                    [](const AccentCard& a) { return pagesCardPart(a, "Method"); }, "CASH"},
+                    [](const AccentCard& a) { return pagesCardPart(a, "Method"); }, "Cash"},
         PaymentCase{"methodAbsent", {{"id", 1}}, "Method", "-", [](const AccentCard& a) { return pagesCardPart(a, "Method"); },
                     "N/A"},
         PaymentCase{"placeAbsent", {{"id", 1}}, "Property / Unit", "- / -",

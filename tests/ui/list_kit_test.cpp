@@ -101,7 +101,7 @@ TEST(ColumnTableModel, CellsHeadersAndRoles)
     const Cell cells[] = {
         {0, 0, Qt::DisplayRole, "<b>Row 1</b>"}, // plain text, markup shown as written
         {0, 0, Qt::ToolTipRole, "<b>Row 1</b>"},
-        {0, 1, Qt::DisplayRole, "CREDIT"},
+        {0, 1, Qt::DisplayRole, "Credit"}, // a badge's value in words
         {1, 1, Qt::ForegroundRole, QColor(Qt::red)},
         {0, 1, ColumnModelBase::BadgeRole, true},
         {0, 2, Qt::DisplayRole, "100.00"},
@@ -134,6 +134,21 @@ TEST(ColumnTableModel, CellsHeadersAndRoles)
 // A table's keyed headings, the actions heading among them, follow a language
 // switch while the table is on show: the model has its views draw the
 // headings again, and a heading the page names in its own words stays.
+TEST(ColumnTableModel, ServerValuesShowInWordsInTheTableAndOnCards)
+{
+    TxnModel::Column plain;
+    plain.text = [](const Txn& t) { return t.type; };
+    TxnModel::Column worded = plain;
+    worded.worded = true;
+    worded.cardText = [](const Txn& t) { return t.type + QStringLiteral("_now"); };
+    TxnModel model({plain, worded});
+    model.setRows({Txn{"", "partially_paid"}, Txn{"", "MPESA_MANUAL"}});
+    EXPECT_EQ(model.index(0, 0).data().toString(), "partially_paid"); // free text stays as written
+    EXPECT_EQ(model.index(0, 1).data().toString(), "Partially Paid");
+    EXPECT_EQ(model.index(1, 1).data().toString(), "M-Pesa (manual)");
+    EXPECT_EQ(model.index(0, 1).data(ColumnModelBase::CardTextRole).toString(), "Partially Paid Now");
+}
+
 TEST(ColumnTableModel, KeyedHeadingsFollowALanguageSwitchOnShow)
 {
     QList<TxnModel::Column> columns;
@@ -324,7 +339,7 @@ TEST(ColumnTableModel, ASingleActionRunsAtOnceAndCardsShowTheSameRows)
     // A card lists the other card columns as label/value pairs.
     const auto pairs = CardDelegate::pairs(model->index(0, 0));
     ASSERT_EQ(pairs.size(), 2);
-    EXPECT_EQ(pairs.at(0), (QPair<QString, QString>("TYPE", "CREDIT")));
+    EXPECT_EQ(pairs.at(0), (QPair<QString, QString>("TYPE", "Credit")));
     EXPECT_EQ(pairs.at(1).second, "100.00");
     EXPECT_TRUE(cards.findChildren<QWidget*>().size() < 10); // painted, no widget per row
     QTest::mouseClick(cards.viewport(), Qt::LeftButton, {}, cards.visualRect(model->index(1, 0)).center());

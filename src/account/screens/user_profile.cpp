@@ -2,17 +2,18 @@
 
 #include "auth/controllers/auth_controller.h"
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "staff/controllers/agent_staff_profile_picture_controller.h"
-#include "ui/widgets/avatar_utils.h"
-#include "ui/widgets/image_loader.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/image_loader.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -309,7 +310,7 @@ void UserProfile::rebuild()
     if (user->phone)
         personal.append({QStringLiteral("phone"), QStringLiteral("Phone"), *user->phone, {}});
     if (user->status)
-        personal.append({QStringLiteral("circle-check"), QStringLiteral("Status"), user->status->toUpper(),
+        personal.append({QStringLiteral("circle-check"), QStringLiteral("Status"), valueInWords(*user->status),
                          *user->status == QLatin1String("active") ? QStringLiteral("green") : QStringLiteral("grey")});
     col->addWidget(section(QStringLiteral("Personal Information"), QStringLiteral("user-circle"), Material::blue, personal, s, theme));
 
@@ -325,8 +326,7 @@ void UserProfile::rebuild()
     }
 
     QList<Row> account{{QStringLiteral("user"), QStringLiteral("User Type"),
-                        user->userType ? QString(*user->userType).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper()
-                                       : QStringLiteral("N/A"),
+                        user->userType ? valueInWords(*user->userType) : QStringLiteral("N/A"),
                         {}}};
     if (user->isPrimaryContact == true)
         account.append({QStringLiteral("star"), QStringLiteral("Primary Contact"), QStringLiteral("Yes"), QStringLiteral("orange")});

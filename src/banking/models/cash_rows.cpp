@@ -1,6 +1,7 @@
 #include "banking/models/cash_rows.h"
 
 #include "foundation/json_readers.h"
+#include "foundation/money/money.h"
 
 #include <QTimeZone>
 
@@ -23,9 +24,10 @@ std::optional<QDateTime> timestamp(const QJsonValue& value)
 
 QString money(const QJsonValue& value, const QString& missing)
 {
-    if (value.isUndefined() || value.isNull())
-        return QStringLiteral("Ksh ") + missing;
-    return QStringLiteral("Ksh ") + json::str(value);
+    const bool absent = value.isUndefined() || value.isNull();
+    if (const std::optional<Money> amount = absent ? Money::readText(missing) : Money::read(value))
+        return amount->shown();
+    return absent ? missing : json::str(value);
 }
 
 bool has(const QJsonObject& row, const char* key)

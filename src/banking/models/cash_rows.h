@@ -11,8 +11,8 @@ namespace CashRows {
 // A timestamp text with its clock time as sent: a zone or offset is read as
 // universal time, never turned into local time. None when it is no timestamp.
 std::optional<QDateTime> timestamp(const QJsonValue& value);
-// "Ksh " followed by the value as sent (a number as written, a text
-// unchanged); `missing` after the prefix when absent or null.
+// The amount as every page shows money ("KSh 43,967.50"); `missing` (as an
+// amount when it reads as one) when absent or null; a text that is no amount as sent.
 QString money(const QJsonValue& value, const QString& missing);
 // The present, non-empty parts joined by one blank.
 QString joinedName(const QJsonObject& row, const char* firstKey, const char* lastKey);

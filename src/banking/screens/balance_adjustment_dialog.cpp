@@ -43,7 +43,7 @@ FormDialog* BalanceAdjustmentDialog::make(BankingController* c, QWidget* context
     type->setCurrentIndex(-1);
     auto* typeField = dialog->add(new FormField(QStringLiteral("adjustmentType"), QStringLiteral("Adjustment Type *"), type));
     TextField::Options amountOptions;
-    amountOptions.prefix = QStringLiteral("KES ");
+    amountOptions.prefix = QStringLiteral("KSh ");
     auto* amount = dialog->addText(QStringLiteral("amountField"), QStringLiteral("Amount *"), amountOptions);
     TextField::Options descriptionOptions;
     descriptionOptions.lines = 3;

@@ -44,7 +44,7 @@ QJsonValue amountOrZero(const QString& text) { return FormRules::parseAmount(tex
 TextField* accountAmountField(FormDialog* dialog, const QString& name, const QString& label, const QString& initial = {})
 {
     TextField::Options o;
-    o.prefix = QStringLiteral("KES ");
+    o.prefix = QStringLiteral("KSh ");
     o.initialText = initial;
     auto* field = dialog->addText(name, label, o);
     field->addRule([field] { return BankAccountDialogs::amountRule(field->text()); });

@@ -35,6 +35,7 @@ BankAccountsSection::BankAccountsSection(BankingController* c, QWidget* parent) 
     bank.text = [](const BankAccount& a) { return a.bankName.value_or(QStringLiteral("N/A")); };
     Column type{.headerKey = QStringLiteral("type")};
     type.text = [](const BankAccount& a) { return a.accountType.value_or(QStringLiteral("N/A")); };
+    type.worded = true;
     Column balance{.headerKey = QStringLiteral("balance"), .alignment = Qt::AlignRight | Qt::AlignVCenter,
                    .weight = QFont::DemiBold};
     balance.text = [](const BankAccount& a) { return BankingFormat::money(a.currentBalance); };

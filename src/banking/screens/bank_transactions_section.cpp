@@ -33,10 +33,10 @@ QList<BankTransactionsModel::Column> BankTransactionsSection::columns()
     Column date{.headerKey = QStringLiteral("date")};
     date.text = [](const BankTransactionRecord& t) { return BankingFormat::date(t.transactionDate); };
     Column type{.headerKey = QStringLiteral("type"), .badge = true};
-    type.text = [](const BankTransactionRecord& t) { return t.transactionType.value_or(QString()).toUpper(); };
+    type.text = [](const BankTransactionRecord& t) { return t.transactionType.value_or(QString()); };
     type.color = transactionSign;
     type.cardText = [](const BankTransactionRecord& t) {
-        return t.transactionType ? t.transactionType->toUpper() : QStringLiteral("UNKNOWN");
+        return t.transactionType.value_or(QStringLiteral("unknown"));
     };
     Column amount{.headerKey = QStringLiteral("amount"), .alignment = Qt::AlignRight | Qt::AlignVCenter,
                   .weight = QFont::DemiBold};

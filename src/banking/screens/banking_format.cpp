@@ -1,36 +1,30 @@
 #include "banking/screens/banking_format.h"
 
+#include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
 #include "ui/theme/material_colors.h"
 
 #include <QLocale>
 
 namespace BankingFormat {
 
-namespace {
-const QLocale& bankingLocale()
-{
-    static const QLocale en(QLocale::English, QLocale::UnitedStates);
-    return en;
-}
-} // namespace
+QString money(const std::optional<Money>& value) { return value.value_or(Money()).shown(); }
 
-QString money(const std::optional<Money>& value) { return value.value_or(Money()).format(QStringLiteral("KSh ")); }
-
-QString plainMoney(const Money& value) { return value.format(QStringLiteral("KSh "), 2, false, Money::Sign::afterPrefix); }
+QString plainMoney(const Money& value) { return value.shown(); }
 
 QString date(const std::optional<QDateTime>& value)
 {
-    return value ? bankingLocale().toString(*value, QStringLiteral("MMM dd, yyyy")) : QStringLiteral("N/A");
+    return value ? DateUtils::shownDay(value) : QStringLiteral("N/A");
 }
 
 QString dateTime(const std::optional<QDateTime>& value)
 {
-    return value ? bankingLocale().toString(*value, QStringLiteral("dd MMM yyyy, hh:mm AP")) : QStringLiteral("N/A");
+    return value ? DateUtils::shownDayTime(*value) : QStringLiteral("N/A");
 }
 
 QString reconciledAt(const std::optional<QDateTime>& value)
 {
-    return value ? bankingLocale().toString(*value, QStringLiteral("MMM dd, yyyy hh:mm AP")) : QStringLiteral("N/A");
+    return value ? DateUtils::shownDayTime(*value) : QStringLiteral("N/A");
 }
 
 QColor differenceColor(const std::optional<Money>& difference)
@@ -45,7 +39,7 @@ QColor balanceColor(const std::optional<Money>& balance) { return balance.value_
 
 QString statusChipText(const std::optional<QString>& status)
 {
-    return status.value_or(QStringLiteral("pending")).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
+    return valueInWords(status.value_or(QStringLiteral("pending")));
 }
 
 QColor statusChipColor(const std::optional<QString>& status)

@@ -11,13 +11,13 @@
 namespace BankingFormat {
 // "KSh 1,250.00"; a missing amount is zero; the minus sign stands before the prefix.
 QString money(const std::optional<Money>& value);
-// "KSh 12500.00": two decimals, no grouping (the transaction details).
+// The same for a present amount (the transaction details).
 QString plainMoney(const Money& value);
-// "Mar 01, 2024" in en_US, from the value as held (no conversion to local time).
+// "01/03/2024", in the user's time zone.
 QString date(const std::optional<QDateTime>& value);
-// "01 Mar 2024, 02:30 PM".
+// "01/03/2024 14:30", in the user's time zone.
 QString dateTime(const std::optional<QDateTime>& value);
-// "Mar 01, 2024 02:30 PM".
+// The same.
 QString reconciledAt(const std::optional<QDateTime>& value);
 
 // Zero is balanced (green), above zero orange, below zero red.

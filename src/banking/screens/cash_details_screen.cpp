@@ -3,6 +3,8 @@
 #include "banking/controllers/cash_controller.h"
 #include "banking/models/cash_rows.h"
 #include "foundation/async.h"
+#include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/json_readers.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
@@ -13,8 +15,8 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/ui_kit.h"
 #include "ui/widgets/scroll_content.h"
+#include "ui/widgets/ui_kit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,7 +65,7 @@ Card* cashPanel(QVBoxLayout** col, const QString& title)
 QString cashDetailsDate(const QJsonObject& d)
 {
     const auto at = CashRows::timestamp(d.value(QStringLiteral("created_at")));
-    return at ? QLocale(QStringLiteral("en_US")).toString(*at, QStringLiteral("MMM d, yyyy h:mm AP")) : QStringLiteral("N/A");
+    return at ? DateUtils::formatDateTime(*at) : QStringLiteral("N/A");
 }
 
 QWidget* cashEntityBlock(const QString& objectName, const QString& label, const QString& name, const QString& extra)
@@ -336,12 +338,12 @@ QWidget* CashDetailsScreen::buildBillDetails(const QJsonObject& bill, bool wide)
     const QString na = QStringLiteral("N/A");
     const QList<QWidget*> rows{
         cashInfoRow(QStringLiteral("Bill Code"), CashRows::text(bill, "bill_code", na), QStringLiteral("cashBill_bill_code")),
-        cashInfoRow(QStringLiteral("Bill Type"), CashRows::text(bill, "bill_type", na).toUpper(), QStringLiteral("cashBill_bill_type")),
+        cashInfoRow(QStringLiteral("Bill Type"), valueInWords(CashRows::text(bill, "bill_type", na)), QStringLiteral("cashBill_bill_type")),
         cashInfoRow(QStringLiteral("Total Amount"), CashRows::money(bill.value(QStringLiteral("amount")), QStringLiteral("-")),
                     QStringLiteral("cashBill_amount")),
         cashInfoRow(QStringLiteral("Paid Amount"), CashRows::money(bill.value(QStringLiteral("paid_amount")), QStringLiteral("-")),
                     QStringLiteral("cashBill_paid_amount")),
-        cashInfoRow(QStringLiteral("Status"), CashRows::text(bill, "status", na).toUpper(), QStringLiteral("cashBill_status")),
+        cashInfoRow(QStringLiteral("Status"), valueInWords(CashRows::text(bill, "status", na)), QStringLiteral("cashBill_status")),
     };
     if (wide) {
         auto* grid = new QGridLayout();

@@ -5,6 +5,7 @@
 #include "banking/screens/cash_adjustment_dialog.h"
 #include "banking/screens/cash_filters.h"
 #include "foundation/async.h"
+#include "foundation/formatting/date_utils.h"
 #include "foundation/json_readers.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
@@ -35,10 +36,11 @@ std::pair<QColor, QString> cashKind(const QJsonObject& row)
 }
 QColor cashTypeColor(const QJsonObject& row) { return cashKind(row).first; }
 
-QString cashDate(const QJsonObject& row, const QString& format)
+// The clock time as sent, in the one display of a day and time.
+QString cashDate(const QJsonObject& row)
 {
     const std::optional<QDateTime> at = CashRows::timestamp(row.value(QStringLiteral("created_at")));
-    return at ? QLocale(QStringLiteral("en_US")).toString(*at, format) : QStringLiteral("-");
+    return at ? DateUtils::formatDateTime(*at) : QStringLiteral("-");
 }
 
 QString cashAmount(const QJsonObject& row) { return CashRows::money(row.value(QStringLiteral("amount")), QStringLiteral("0")); }
@@ -50,8 +52,8 @@ QList<CashRowsModel::Column> cashColumns()
     using Col = CashRowsModel::Column;
     Col date{.headerText = QStringLiteral("DATE")};
     date.text = [](const QJsonObject& r) {
-        const QString d = cashDate(r, QStringLiteral("MMM d, yyyy"));
-        return d == QLatin1String("-") ? d : d + QLatin1Char('\n') + cashDate(r, QStringLiteral("h:mm AP"));
+        // The day over its time.
+        return cashDate(r).replace(QLatin1Char(' '), QLatin1Char('\n'));
     };
     Col type{.headerText = QStringLiteral("TYPE"), .badge = true};
     type.text = [](const QJsonObject& r) { return cashKind(r).second; };
@@ -110,7 +112,7 @@ public:
             CardPainter::text(p, QRect(inner.left(), y + 18 * i, inner.width(), 18), lines.at(i), 13, QFont::Normal,
                               Material::grey600);
         CardPainter::text(p, QRect(inner.left(), inner.bottom() - 16, inner.width(), 16),
-                          cashDate(row, QStringLiteral("MMM d, yyyy • h:mm AP")), 12, QFont::Normal, Material::grey600);
+                          cashDate(row), 12, QFont::Normal, Material::grey600);
     }
 
 private:

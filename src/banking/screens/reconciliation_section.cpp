@@ -147,7 +147,7 @@ FormDialog* ReconciliationSection::makeCreateDialog(BankingController* c, QWidge
     rules.allowNegative = true;
     rules.allowZero = true;
     TextField::Options amountOptions;
-    amountOptions.prefix = QStringLiteral("KES ");
+    amountOptions.prefix = QStringLiteral("KSh ");
     auto* balance = dialog->addAmount(QStringLiteral("statementBalanceField"), QStringLiteral("Statement Balance *"), rules,
                                       amountOptions);
     TextField::Options notesOptions;
@@ -190,7 +190,7 @@ FormDialog* ReconciliationSection::makeCompleteDialog(BankingController* c, cons
     TextField* description = nullptr;
     if (adjustable) {
         TextField::Options amountOptions;
-        amountOptions.prefix = QStringLiteral("KES ");
+        amountOptions.prefix = QStringLiteral("KSh ");
         amountOptions.note = QStringLiteral("Leave empty if no adjustment needed");
         amount = dialog->addText(QStringLiteral("adjustmentAmountField"), QStringLiteral("Adjustment Amount (if needed)"),
                                  amountOptions);

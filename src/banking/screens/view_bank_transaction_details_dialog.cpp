@@ -2,6 +2,7 @@
 
 #include "banking/screens/banking_format.h"
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/responsive.h"
@@ -62,7 +63,7 @@ ViewBankTransactionDetailsDialog::ViewBankTransactionDetailsDialog(BankTransacti
     _buildSectionHeader(rowsCol, QStringLiteral("Basic Info"));
     _buildDetailRow(rowsCol, QStringLiteral("Description"), orNa(_record.description), QStringLiteral("descriptionRow"));
     _buildDetailRow(rowsCol, QStringLiteral("Type"),
-                    _record.transactionType ? _record.transactionType->toUpper() : QStringLiteral("N/A"),
+                    _record.transactionType ? valueInWords(*_record.transactionType) : QStringLiteral("N/A"),
                     QStringLiteral("typeRow"));
     _buildDetailRow(rowsCol, QStringLiteral("Date"), BankingFormat::dateTime(_record.transactionDate),
                     QStringLiteral("dateRow"));

@@ -1,5 +1,7 @@
 #include "billing/models/payment_methods.h"
 
+#include "foundation/formatting/string_format.h"
+
 #include <QList>
 #include <QStringList>
 #include <utility>
@@ -20,5 +22,5 @@ QString PaymentMethods::family(const std::optional<QString>& method)
 
 QString PaymentMethods::text(const std::optional<QString>& method)
 {
-    return method ? QString(*method).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper() : QStringLiteral("N/A");
+    return method ? valueInWords(*method) : QStringLiteral("N/A");
 }

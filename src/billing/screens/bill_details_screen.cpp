@@ -173,8 +173,8 @@ QWidget* bdsItemsSection(const QList<QJsonObject>& items, bool wide)
         const QJsonValue description = item.value(QLatin1String("description"));
         v->addWidget(PlainLabel::make(description.isString() ? description.toString() : QStringLiteral("N/A"), 14, 700,
                                       theme.textPrimary, QStringLiteral("billItemDescription")));
-        v->addWidget(PlainLabel::make(QStringLiteral("Qty: ") + bdv::quantityText(item) + QStringLiteral(" x KSh ")
-                                          + bdv::unitPrice(item).plain(),
+        v->addWidget(PlainLabel::make(QStringLiteral("Qty: ") + bdv::quantityText(item) + QStringLiteral(" x ")
+                                          + bdv::unitPrice(item).shown(),
                                       12, 400, Material::grey600, QStringLiteral("billItemQuantity")));
         h->addLayout(v, 1);
         h->addWidget(PlainLabel::make(bdv::money(bdv::lineAmount(item)), 14, 700, theme.textPrimary,

@@ -1,6 +1,7 @@
 #include "billing/screens/bill_details_values.h"
 
 #include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/json_readers.h"
 #include "ui/theme/material_colors.h"
 
@@ -44,7 +45,7 @@ bool editable(const Billing& bill)
 }
 
 
-QString money(const Money& amount) { return amount.format(QStringLiteral("KSh "), 2, false, Money::Sign::afterPrefix); }
+QString money(const Money& amount) { return amount.shown(); }
 
 QString typeLabel(const OptText& type)
 {
@@ -60,10 +61,10 @@ QString typeLabel(const OptText& type)
     for (const auto& [value, label] : labels)
         if (t.toLower() == value)
             return label;
-    return t.toUpper();
+    return valueInWords(t);
 }
 
-QString statusText(const OptText& status) { return status ? status->toUpper() : QStringLiteral("N/A"); }
+QString statusText(const OptText& status) { return status ? valueInWords(*status) : QStringLiteral("N/A"); }
 
 ChipColors statusColors(const OptText& status)
 {
@@ -83,7 +84,7 @@ QString dateText(const OptDate& date)
 {
     if (!date)
         return QStringLiteral("N/A");
-    return DateUtils::formatDate(std::optional<QDateTime>(date->at));
+    return DateUtils::shownDay(std::optional<QDateTime>(date->at));
 }
 
 QString localDay(const OptDate& date)
@@ -119,7 +120,7 @@ QString paymentReference(const QJsonObject& payment)
 QString paymentMethod(const QJsonObject& payment)
 {
     const auto m = bdvText(payment, "payment_method");
-    return m ? QString(*m).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper() : QStringLiteral("N/A");
+    return m ? valueInWords(*m) : QStringLiteral("N/A");
 }
 
 std::optional<QString> paymentDate(const QJsonObject& payment)
@@ -128,7 +129,7 @@ std::optional<QString> paymentDate(const QJsonObject& payment)
     if (!text)
         return std::nullopt;
     if (const auto d = JsonReaders::parseIsoDateTime(*text))
-        return DateUtils::formatDate(std::optional<QDateTime>(d->at));
+        return DateUtils::shownDay(std::optional<QDateTime>(d->at));
     return *text;
 }
 

@@ -3,10 +3,12 @@
 #include "billing/controllers/billing_controller.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
+#include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/json_readers.h"
 #include "foundation/money/money.h"
-#include "ui/dialogs/modal_host.h"
 #include "ui/dialogs/loading_card.h"
+#include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/form_field.h"
 #include "ui/list/accent_card_delegate.h"
@@ -79,8 +81,7 @@ QString BillingAutomationTab::_formatDate(const QJsonValue& value)
         return QStringLiteral("-");
     const QString text = json::str(value);
     const std::optional<JsonDateTime> at = value.isString() ? JsonReaders::parseIsoDateTime(text) : std::nullopt;
-    // The value's own day, with the English month abbreviation.
-    return at ? QLocale(QLocale::English).toString(at->at.date(), QStringLiteral("dd MMM yyyy")) : text;
+    return at ? DateUtils::shownDay(std::optional<QDateTime>(at->at)) : text;
 }
 
 QColor BillingAutomationTab::statusColour(const QString& status)
@@ -96,9 +97,8 @@ QColor BillingAutomationTab::statusColour(const QString& status)
 QStringList BillingAutomationTab::scheduleLines(const QJsonObject& s)
 {
     QStringList lines;
-    const QString type = (automationText(s.value("schedule_type")).isEmpty() ? QStringLiteral("monthly")
-                                                                               : automationText(s.value("schedule_type")))
-                             .toUpper();
+    const QString type = valueInWords(automationText(s.value("schedule_type")).isEmpty() ? QStringLiteral("monthly")
+                                                                                          : automationText(s.value("schedule_type")));
     const std::optional<qint64> day = JsonReaders::_toInt(s.value("day_of_month"));
     lines << (day ? QStringLiteral("Runs on day %1 (%2)").arg(*day).arg(type) : QStringLiteral("Schedule configuration"));
     lines << QStringLiteral("Next run: ") + _formatDate(s.value("next_run_date"));
@@ -110,10 +110,10 @@ QStringList BillingAutomationTab::scheduleLines(const QJsonObject& s)
     if (automationPresent(tenant) || automationPresent(amount)) {
         const std::optional<Money> number = amount.isDouble() ? Money::read(amount) : std::nullopt;
         const QString amountText = !automationPresent(amount) ? QStringLiteral("-")
-                                   : number                   ? number->plain()
+                                   : number                   ? number->shown()
                                                               : automationText(amount);
         lines << QStringLiteral("Tenant: ") + (automationPresent(tenant) ? automationText(tenant) : QStringLiteral("-"))
-                     + QStringLiteral(" | Amount: KES ") + amountText;
+                     + QStringLiteral(" | Amount: ") + amountText;
     }
     return lines;
 }
@@ -127,8 +127,8 @@ AccentCard BillingAutomationTab::scheduleCard(const QJsonObject& s)
     AccentCard card;
     card.icon = QStringLiteral("calendar");
     card.tile = theme.primary;
-    card.title = type.isEmpty() ? QStringLiteral("MONTHLY") : type.toUpper();
-    card.badge = status.toUpper();
+    card.title = valueInWords(type.isEmpty() ? QStringLiteral("monthly") : type);
+    card.badge = valueInWords(status);
     card.badgeColour = statusColour(status);
     // Lines 2 to 6: the run day under the title, the others as "label: value".
     const QStringList lines = scheduleLines(s);

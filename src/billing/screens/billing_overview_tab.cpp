@@ -63,7 +63,7 @@ QString BillingOverviewTab::formatCount(std::optional<qint64> v) { return QStrin
 
 QString BillingOverviewTab::formatMoney(std::optional<Money> v)
 {
-    return v.value_or(Money()).format(QStringLiteral("KSh "), 0, true, Money::Sign::afterPrefix);
+    return v.value_or(Money()).shownWhole();
 }
 
 int BillingOverviewTab::columnsFor(double w)

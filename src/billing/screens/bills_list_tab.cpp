@@ -21,9 +21,7 @@
 namespace {
 const QString kBillsTag = QStringLiteral("billing");
 
-QString billsMoney(const std::optional<Money>& v) { return v ? BillDetailsValues::money(*v) : QStringLiteral("N/A"); }
-
-QString billsWhole(const std::optional<Money>& v) { return QStringLiteral("KSh ") + QString::number(v.value_or(Money()).wholeUnits()); }
+QString billsMoney(const std::optional<Money>& v) { return Money::shown(v, QStringLiteral("N/A")); }
 
 }
 
@@ -38,16 +36,13 @@ QList<BillsModel::Column> BillsListTab::columns()
     property.text = [](const BillListItem& b) { return b.propertyName.value_or("N/A"); };
     property.cardText = [](const BillListItem& b) { return b.propertyName.value_or("Unassigned property"); };
     BillsModel::Column type{.headerText = "TYPE"};
-    type.text = [](const BillListItem& b) { return b.billType ? b.billType->toUpper() : QStringLiteral("N/A"); };
-    type.cardText = [](const BillListItem& b) {
-        return b.billType ? b.billType->toUpper().replace(QLatin1Char('_'), QLatin1Char(' ')) : QStringLiteral("N/A");
-    };
+    type.text = [](const BillListItem& b) { return b.billType.value_or(QStringLiteral("N/A")); };
+    type.worded = true;
     BillsModel::Column amount{.headerText = "AMOUNT", .alignment = Qt::AlignRight | Qt::AlignVCenter,
                               .weight = QFont::DemiBold};
     amount.text = [](const BillListItem& b) { return billsMoney(b.amount); };
-    amount.cardText = [](const BillListItem& b) { return billsWhole(b.amount); };
     BillsModel::Column status{.headerText = "STATUS", .badge = true};
-    status.text = [](const BillListItem& b) { return b.status ? b.status->toUpper() : QStringLiteral("N/A"); };
+    status.text = [](const BillListItem& b) { return b.status.value_or(QStringLiteral("N/A")); };
     status.color = [](const BillListItem& b) { return BillDetailsValues::statusColors(b.status).ink; };
     BillsModel::Column due{.headerText = "DUE DATE"};
     due.text = [](const BillListItem& b) { return BillDetailsValues::localDay(b.dueDate); };
@@ -57,7 +52,6 @@ QList<BillsModel::Column> BillsListTab::columns()
     BillsModel::Column outstanding{.headerText = "OUTSTANDING", .alignment = Qt::AlignRight | Qt::AlignVCenter,
                                    .weight = QFont::DemiBold};
     outstanding.text = [](const BillListItem& b) { return billsMoney(b.outstandingBalance); };
-    outstanding.cardText = [](const BillListItem& b) { return billsWhole(b.outstandingBalance); };
     outstanding.color = [](const BillListItem& b) {
         return b.outstandingBalance.value_or(Money()).isPositive() ? Material::red800 : Material::green800;
     };

@@ -51,10 +51,7 @@ QList<PaymentsModel::Column> PaymentsListTab::columns()
     property.cardText = [](const PaymentListItem& p) { return p.propertyName.value_or("Unassigned"); };
     PaymentsModel::Column amount{.headerText = "AMOUNT", .weight = QFont::DemiBold};
     amount.text = [](const PaymentListItem& p) {
-        return p.amount ? QStringLiteral("KSh ") + p.amount->plain() : QStringLiteral("N/A");
-    };
-    amount.cardText = [](const PaymentListItem& p) {
-        return QStringLiteral("KSh ") + QString::number(p.amount.value_or(Money()).wholeUnits());
+        return Money::shown(p.amount, QStringLiteral("N/A"));
     };
     amount.color = [](const PaymentListItem&) { return QColor(0x2E, 0x7D, 0x32); };
     PaymentsModel::Column method{.headerText = "METHOD", .badge = true, .cardLabel = "Method"};

@@ -4,9 +4,8 @@
 #include "dashboard/controllers/dashboard_controller.h"
 #include "dashboard/models/dashboard_chart_rules.h"
 #include "dashboard/screens/dashboard_charts.h"
-#include "ui/widgets/hero_area.h"
-#include "ui/widgets/dashboard_loading_skeleton.h"
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "ui/list/column_table_model.h"
@@ -16,11 +15,13 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/animated_counter.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/dashboard_loading_skeleton.h"
+#include "ui/widgets/hero_area.h"
 #include "ui/widgets/icon_spin.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/refresh_failed_notice.h"
-#include "ui/widgets/ui_kit.h"
 #include "ui/widgets/scroll_content.h"
+#include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -93,7 +94,7 @@ QString initials(const std::optional<QString>& description)
     return out.toUpper();
 }
 
-QString typeChip(const QString& type) { return QString(type).replace(u'_', u' ').toUpper(); }
+QString typeChip(const QString& type) { return valueInWords(type); }
 
 QColor statusColor(const std::optional<QString>& status)
 {

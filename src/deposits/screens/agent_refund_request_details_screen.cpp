@@ -5,6 +5,7 @@
 #include "deposits/screens/deposits_text.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/json_readers.h"
 #include "foundation/list/detail_state.h"
 #include "services/tenants/vacate_dialog_opener.h"
@@ -271,7 +272,7 @@ QWidget* refundHeader(const QJsonObject& request, bool wide)
 
     QStringList line;
     if (!detailStatusOf(request).isEmpty())
-        line << detailStatusOf(request).toUpper();
+        line << valueInWords(detailStatusOf(request));
     const QString name = DepositsText::tenantFullName(request);
     if (name != QLatin1String("N/A"))
         line << name;
@@ -306,7 +307,7 @@ QWidget* refundCards(const QJsonObject& request, bool wide)
     auto value = [&request](const char* key) { return request.value(QLatin1String(key)); };
 
     DetailCards::InfoCard* info = refundTintedCard(Material::blue, QStringLiteral("refundInfoCard"), QStringLiteral("Refund Request Information"));
-    info->addRow(QStringLiteral("Status"), detailStatusOf(request).isEmpty() ? QStringLiteral("N/A") : detailStatusOf(request));
+    info->addRow(QStringLiteral("Status"), detailStatusOf(request).isEmpty() ? QStringLiteral("N/A") : valueInWords(detailStatusOf(request)));
     if (present(value("requested_amount")))
         info->addRow(QStringLiteral("Requested Amount"), DepositsText::detailsMoney(value("requested_amount")), true);
     if (present(value("approved_amount")))
@@ -352,6 +353,8 @@ QWidget* refundCards(const QJsonObject& request, bool wide)
                 text = DepositsText::detailsMoney(v);
             else if (k.endsWith(QLatin1String("_date")))
                 text = DepositsText::detailsDay(v);
+            else if (k == QLatin1String("lease_status") || k == QLatin1String("unit_type") || k == QLatin1String("billing_frequency"))
+                text = valueInWords(text);
             leaseCard->addRow(QLatin1String(label), text);
         }
         leaseCard->endRows();

@@ -5,6 +5,7 @@
 #include "deposits/screens/deposits_text.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/list/detail_state.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -31,7 +32,7 @@ QWidget* transactionTypeChip(const QJsonObject& transaction)
 {
     const DepositsText::ChipColours c = DepositsText::transactionChip(transactionTypeOf(transaction));
     const QString type = transactionTypeOf(transaction);
-    return DetailCards::dotChip(QStringLiteral("transactionTypeChip"), type.isEmpty() ? QStringLiteral("N/A") : type.toUpper(),
+    return DetailCards::dotChip(QStringLiteral("transactionTypeChip"), type.isEmpty() ? QStringLiteral("N/A") : valueInWords(type),
                                 QStringLiteral("transactionTypeText"), c.fill, c.border, c.text);
 }
 
@@ -58,7 +59,7 @@ QWidget* transactionHeader(const QJsonObject& transaction, bool wide)
     left->addWidget(PlainLabel::make(AgentTransactionDetailsScreen::titleFor(transaction), wide ? 24 : 20, 700,
                                      theme.textPrimary, QStringLiteral("transactionHeaderTitle")));
     if (hasTransactionValue(transaction.value(QStringLiteral("transaction_type"))))
-        left->addWidget(PlainLabel::make(transactionTypeOf(transaction).toUpper(), 12, 400, Material::grey600,
+        left->addWidget(PlainLabel::make(valueInWords(transactionTypeOf(transaction)), 12, 400, Material::grey600,
                                          QStringLiteral("transactionHeaderType")));
     top->addLayout(left, 1);
     top->addWidget(transactionTypeChip(transaction), 0, Qt::AlignTop);

@@ -1,6 +1,7 @@
 #include "deposits/screens/deposits_register_parts.h"
 
 #include "deposits/screens/deposits_section_nav.h"
+#include "foundation/i18n/translations.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
@@ -51,7 +52,7 @@ Frame frame(QWidget* owner, int section, const ListPageScaffold::Options& option
 
 QPushButton* resetButton(const QString& objectName)
 {
-    auto* reset = new QPushButton(QStringLiteral("Reset"));
+    auto* reset = new QPushButton(trKey(QStringLiteral("reset")));
     reset->setObjectName(objectName);
     reset->setFlat(true);
     reset->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; font-weight: 600; padding: 8px 12px; }")

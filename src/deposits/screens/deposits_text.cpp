@@ -1,6 +1,8 @@
 #include "deposits/screens/deposits_text.h"
 
 #include "deposits/controllers/deposits_ledger_controller.h"
+#include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/json_readers.h"
 #include "ui/theme/material_colors.h"
 
@@ -23,9 +25,12 @@ Money amountOf(const QJsonValue& value) { return Money::read(value).value_or(Mon
 
 QString ledgerMoney(const QJsonObject& row, const char* key)
 {
+    const Money amount = amountOf(row.value(QLatin1String(key)));
+    // Shillings as every page shows money; a row in another currency keeps its code.
     const QString currency = textOf(row.value(QStringLiteral("currency"))).trimmed();
-    return (currency.isEmpty() ? QStringLiteral("KES") : currency) + QLatin1Char(' ')
-           + amountOf(row.value(QLatin1String(key))).plain();
+    if (currency.isEmpty() || currency.compare(QLatin1String("KES"), Qt::CaseInsensitive) == 0)
+        return amount.shown();
+    return currency + QLatin1Char(' ') + amount.grouped(2);
 }
 
 QString ledgerTenant(const QJsonObject& row)
@@ -80,7 +85,7 @@ StatusColours statusColours(const QString& status)
 QString statusText(const QJsonObject& row)
 {
     const QJsonValue v = row.value(QStringLiteral("status"));
-    return v.isString() ? v.toString().toUpper() : QStringLiteral("N/A");
+    return v.isString() ? valueInWords(v.toString()) : QStringLiteral("N/A");
 }
 
 QString requestAmount(const QJsonValue& value)
@@ -96,7 +101,7 @@ QString requestDay(const QJsonValue& value)
     const std::optional<JsonDateTime> at = JsonReaders::parseIsoDateTime(textOf(value));
     if (!at)
         return QStringLiteral("N/A");
-    return QLocale(QStringLiteral("en_US")).toString(at->isUtc() ? at->at.toLocalTime() : at->at, QStringLiteral("MMM dd, yyyy"));
+    return DateUtils::shownDay(std::optional<QDateTime>(at->at));
 }
 
 QString requestPlace(const QJsonObject& row)
@@ -113,7 +118,7 @@ QString requestTenant(const QJsonObject& row) { return ledgerTenant(row); }
 
 QString detailsMoney(const QJsonValue& value)
 {
-    return QStringLiteral("KSh ") + amountOf(value).grouped(0);
+    return amountOf(value).shown();
 }
 
 QString tenantFullName(const QJsonObject& request)
@@ -147,7 +152,7 @@ QString reviewAmountText(const Money& amount) { return amount.shortest(); }
 QString transactionType(const QJsonObject& row)
 {
     const QJsonValue v = row.value(QStringLiteral("transaction_type"));
-    return v.isString() ? v.toString().toUpper() : QStringLiteral("N/A");
+    return v.isString() ? valueInWords(v.toString()) : QStringLiteral("N/A");
 }
 
 QString transactionTenant(const QJsonObject& row) { return ledgerTenant(row).trimmed(); }

@@ -21,8 +21,8 @@ QString textOf(const QJsonValue& value);
 // An amount: a number as it is, a text read as a decimal number (blanks
 // around allowed), 0 for anything else or a missing value.
 Money amountOf(const QJsonValue& value);
-// The row's currency (trimmed, else "KES"), a blank and the amount with two
-// decimals, no grouping: "KES 1500.00".
+// The amount as every page shows money ("KSh 1,500.00"); a row in another
+// currency with its code ("USD 1,500.00").
 QString ledgerMoney(const QJsonObject& row, const char* key);
 // "first_name", a blank, "last_name" as sent (the table's cell).
 QString ledgerTenant(const QJsonObject& row);
@@ -56,7 +56,7 @@ QString requestPlace(const QJsonObject& row);
 QString requestTenant(const QJsonObject& row);
 
 // ---- one refund request ----
-// "KSh " with grouped thousands and no decimals (a text that is no number is 0).
+// As every page shows money (a text that is no number is 0).
 QString detailsMoney(const QJsonValue& value);
 // The tenant's name: the tenant object's, the request's own, first and last
 // name, else "N/A".

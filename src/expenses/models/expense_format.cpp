@@ -1,5 +1,7 @@
 #include "expenses/models/expense_format.h"
 
+#include "foundation/formatting/date_utils.h"
+
 #include <QLocale>
 #include <cmath>
 
@@ -13,8 +15,7 @@ QString day(const std::optional<QDateTime>& value)
 {
     if (!value || !value->isValid())
         return QStringLiteral("N/A");
-    static const QLocale us(QLocale::English, QLocale::UnitedStates);
-    return us.toString(value->date(), QStringLiteral("MMM dd, yyyy"));
+    return DateUtils::shownDay(value);
 }
 
 QString isoDay(const std::optional<QDateTime>& value)

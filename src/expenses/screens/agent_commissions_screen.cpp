@@ -3,6 +3,8 @@
 #include "expenses/controllers/agent_commissions_controller.h"
 #include "expenses/screens/agent_commission_filters.h"
 #include "foundation/async.h"
+#include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/i18n/translations.h"
 #include "settlements/models/settlement_rows.h"
 #include "ui/forms/searchable_pick_list.h"
@@ -40,7 +42,7 @@ QString commissionDay(const QJsonObject& row)
     if (v.isUndefined() || v.isNull())
         return QStringLiteral("-");
     const QString text = v.isString() ? v.toString() : v.toVariant().toString();
-    return text.section(QLatin1Char('T'), 0, 0);
+    return DateUtils::shownDay(text).value_or(text);
 }
 
 AccentCard commissionCard(const QJsonObject& row)
@@ -49,10 +51,10 @@ AccentCard commissionCard(const QJsonObject& row)
     const QString type = commissionEntryType(row);
     card.accent = CommissionLook::typeColour(type);
     card.title = commissionDay(row);
-    card.badge = textOr(row, QStringLiteral("entry_type"));
+    card.badge = valueInWords(textOr(row, QStringLiteral("entry_type")));
     card.badgeColour = CommissionLook::typeColour(type);
     card.rows = {
-        {trKey(QStringLiteral("reference")), textOr(row, QStringLiteral("reference_type"))},
+        {trKey(QStringLiteral("reference")), valueInWords(textOr(row, QStringLiteral("reference_type")))},
         {trKey(QStringLiteral("property")), textOr(row, QStringLiteral("property_name"))},
         {trKey(QStringLiteral("unit")), SettlementRows::formatUnitLabel(row.value(QStringLiteral("unit_label")))},
         {trKey(QStringLiteral("amount")), amountText(row, QStringLiteral("amount"))},
@@ -95,7 +97,7 @@ QList<CommissionModel::Column> AgentCommissionsScreen::columns()
         return SettlementRows::formatUnitLabel(r.value(QStringLiteral("unit_label")));
     });
     Column date = textColumn("date", &commissionDay);
-    // The entry type exactly as it arrives, on a chip tinted by its kind.
+    // The entry type in words, on a chip tinted by its kind.
     Column type{.headerKey = QStringLiteral("type"), .headerUpper = false, .badge = true};
     type.text = [](const QJsonObject& r) { return textOr(r, QStringLiteral("entry_type")); };
     type.color = [](const QJsonObject& r) { return CommissionLook::typeColour(commissionEntryType(r)); };

@@ -78,7 +78,7 @@ CreateExpenseDialog::CreateExpenseDialog(ExpensesController* controller, QWidget
     amountRules.maxMessage = QStringLiteral("Must not exceed 999999999999999.99");
     amountRules.commasIgnored = true;
     _amount = _dialog->addAmount(QStringLiteral("expenseAmountField"), QStringLiteral("Amount (KES) *"), amountRules,
-                                 {.prefix = QStringLiteral("KES ")});
+                                 {.prefix = QStringLiteral("KSh ")});
     // The balance box follows the amount as it is typed.
     connect(_amount, &TextField::textChanged, this, [this] { sync(); });
 

@@ -1,5 +1,6 @@
 #include "expenses/screens/expense_details_screen.h"
 
+#include "foundation/formatting/date_utils.h"
 #include "expenses/controllers/expenses_controller.h"
 #include "expenses/expenses_timings.h"
 #include "expenses/models/expense_format.h"
@@ -55,9 +56,7 @@ QString ExpenseDetailsScreen::_formatDate(const std::optional<QDateTime>& date, 
 {
     if (!date || !date->isValid())
         return QStringLiteral("N/A");
-    static const QLocale us(QLocale::English, QLocale::UnitedStates);
-    // As the record holds it: no conversion to local time.
-    return us.toString(*date, includeTime ? QStringLiteral("MMM dd, yyyy HH:mm") : QStringLiteral("MMM dd, yyyy"));
+    return includeTime ? DateUtils::shownDayTime(*date) : DateUtils::shownDay(date);
 }
 
 QString ExpenseDetailsScreen::_prettyText(const std::optional<QString>& text)
@@ -71,7 +70,7 @@ QString ExpenseDetailsScreen::_prettyText(const std::optional<QString>& text)
     return pieces.join(QLatin1Char(' '));
 }
 
-QString ExpenseDetailsScreen::money(const Money& amount) { return ExpenseFormat::money(amount, QStringLiteral("KES ")); }
+QString ExpenseDetailsScreen::money(const Money& amount) { return amount.shown(); }
 
 bool ExpenseDetailsScreen::canEdit(const GeneralExpense& e) { return !e.isPaid() && !e.paidAmount.isPositive(); }
 

@@ -35,7 +35,7 @@ public:
     static QString _formatDate(const std::optional<QDateTime>& date, bool includeTime = true);
     // "bank_transfer" -> "Bank Transfer"; "N/A" for none or empty.
     static QString _prettyText(const std::optional<QString>& text);
-    // "KES 12,500.00".
+    // "KSh 12,500.00".
     static QString money(const Money& amount);
     // Nothing paid and not marked paid.
     static bool canEdit(const GeneralExpense& expense);

@@ -36,7 +36,7 @@ FormDialog::Options paymentOptions()
     return o;
 }
 
-QString kes(const Money& v) { return QStringLiteral("KES ") + ExpenseFormat::plain(v); }
+QString kes(const Money& v) { return v.shown(); }
 
 // The cash service the registry holds, registered here when none is.
 CashApiService* registeredCash()
@@ -72,7 +72,7 @@ ExpensePaymentDialog::ExpensePaymentDialog(ExpensesController* controller, Gener
     rules.maxMessage = QStringLiteral("Cannot exceed pending amount (%1)").arg(ExpenseFormat::plain(_pending));
     rules.commasIgnored = true;
     _amount = _dialog->addAmount(QStringLiteral("paymentAmountField"), QStringLiteral("Payment Amount *"), rules,
-                                 {.prefix = QStringLiteral("KES "), .initialText = prefillOf(_expense)});
+                                 {.prefix = QStringLiteral("KSh "), .initialText = prefillOf(_expense)});
     _amount->setText(prefillOf(_expense));
     // The boxes follow the amount as it is typed.
     connect(_amount, &TextField::textChanged, this, [this] { sync(); });

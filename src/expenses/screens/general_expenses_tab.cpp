@@ -5,6 +5,7 @@
 #include "expenses/screens/expense_payment_dialog.h"
 #include "foundation/async.h"
 #include "foundation/formatting/date_utils.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "ui/forms/date_range_picker.h"
@@ -65,8 +66,6 @@ QList<ExpenseTableModel::Column> GeneralExpensesTab::columns()
     Column date{.headerKey = QStringLiteral("date")};
     date.text = [](const GeneralExpense& e) { return ExpenseFormat::day(e.expenseDate); };
     Column status{.headerKey = QStringLiteral("status"), .text = paidText, .color = paidColor, .badge = true};
-    // Room for the widest chip whole: its text in the chip's type and the pill around it.
-    status.width = QFontMetrics(AppFonts::font(12, QFont::DemiBold)).horizontalAdvance(QStringLiteral("Partially Paid")) + 28;
     Column description{.headerKey = QStringLiteral("description"),
                        .tooltip = textOf(&GeneralExpense::description, QString())};
     description.text = [](const GeneralExpense& e) {
@@ -165,7 +164,7 @@ GeneralExpensesTab::GeneralExpensesTab(ExpensesController* controller, QWidget* 
             FilterWidgets::fitBarField(control, 170);
     QHBoxLayout* row = nullptr;
     _toolbar = FilterWidgets::labelledRow(QStringLiteral("expenseFilterRow"), fields, &row);
-    _reset = new QPushButton(QStringLiteral("Reset"));
+    _reset = new QPushButton(trKey(QStringLiteral("reset")));
     _reset->setObjectName(QStringLiteral("expenseResetButton"));
     _reset->setFlat(true);
     connect(_reset, &QPushButton::clicked, this, &GeneralExpensesTab::clearFilters);

@@ -179,7 +179,7 @@ QString FinancialsOverviewScreen::_getPeriodLabel(const QString& period)
     return QStringLiteral("This Month");
 }
 
-QString FinancialsOverviewScreen::_formatCurrency(const Money& amount) { return amount.format(QStringLiteral("KES "), 0); }
+QString FinancialsOverviewScreen::_formatCurrency(const Money& amount) { return amount.shownWhole(); }
 
 QString FinancialsOverviewScreen::_compactFormat(double value)
 {

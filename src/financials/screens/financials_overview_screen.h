@@ -31,7 +31,7 @@ public:
 
     // "Today", "This Week", "This Month" or "This Year".
     static QString _getPeriodLabel(const QString& period);
-    // "KES 1,250,000": whole shillings, en_KE grouping.
+    // "KSh 1,250,000": a summary card's figure.
     static QString _formatCurrency(const Money& amount);
     // The value axis's numbers: 2.5M, 1.5K, 750.
     static QString _compactFormat(double value);

@@ -49,19 +49,19 @@ QString ReconciledPaymentsTab::methodText(const std::optional<QString>& method) 
 
 QString ReconciledPaymentsTab::tableAmount(const std::optional<Money>& amount)
 {
-    return amount ? QStringLiteral("KSh ") + amount->plain() : QStringLiteral("N/A");
+    return Money::shown(amount, QStringLiteral("N/A"));
 }
 
 QString ReconciledPaymentsTab::cardAmount(const std::optional<Money>& amount)
 {
-    return QStringLiteral("KSh ") + QString::number(amount.value_or(Money()).wholeUnits());
+    return amount.value_or(Money()).shown();
 }
 
 QString ReconciledPaymentsTab::_formatDate(const std::optional<JsonDateTime>& date)
 {
     if (!date)
         return QStringLiteral("N/A");
-    const QString text = DateUtils::formatDate(std::optional<QDateTime>(date->at));
+    const QString text = DateUtils::shownDay(std::optional<QDateTime>(date->at));
     return text.isEmpty() ? date->toIsoString() : text;
 }
 

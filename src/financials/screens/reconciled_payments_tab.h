@@ -36,9 +36,9 @@ public:
     // The method chip's colour family and text ("MOBILE MONEY", "N/A").
     static QColor methodColor(const std::optional<QString>& method);
     static QString methodText(const std::optional<QString>& method);
-    // "KSh 15000.50", or "N/A".
+    // "KSh 15,000.50", or "N/A".
     static QString tableAmount(const std::optional<Money>& amount);
-    // "KSh 12346", or "KSh 0".
+    // "KSh 12,345.60", or "KSh 0.00".
     static QString cardAmount(const std::optional<Money>& amount);
     static QString _formatDate(const std::optional<JsonDateTime>& date);
     // The applied filters as the export dialog lists them, in order.

@@ -1,14 +1,15 @@
 #include "financials/screens/unreconciled_payments_tab.h"
 
 #include "financials/screens/map_unmapped_payment_dialog.h"
+#include "foundation/formatting/date_utils.h"
 #include "foundation/list/paged_list_state.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_views.h"
 #include "ui/list/painted_card_delegate.h"
 #include "ui/responsive.h"
-#include "ui/widgets/card_grid.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/card_grid.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar.h"
 #include "ui/widgets/tinted_box.h"
@@ -65,11 +66,10 @@ QString UnreconciledPaymentsTab::dateText(const std::optional<QString>& timestam
 {
     if (!timestamp)
         return QStringLiteral("N/A");
-    const qsizetype t = timestamp->indexOf(QLatin1Char('T'));
-    return t < 0 ? *timestamp : timestamp->left(t);
+    return DateUtils::shownDay(*timestamp).value_or(*timestamp);
 }
 
-QString UnreconciledPaymentsTab::amountText(const std::optional<Money>& amount) { return amount.value_or(Money()).plain(); }
+QString UnreconciledPaymentsTab::amountText(const std::optional<Money>& amount) { return amount.value_or(Money()).shown(); }
 
 QList<UnmappedPaymentsModel::Column> UnreconciledPaymentsTab::columns()
 {
@@ -81,7 +81,7 @@ QList<UnmappedPaymentsModel::Column> UnreconciledPaymentsTab::columns()
     Column amount{.headerText = QStringLiteral("Amount (KSh)"), .alignment = Qt::AlignRight | Qt::AlignVCenter};
     amount.text = [](const UnmappedPayment& p) { return amountText(p.transactionAmount); };
     amount.cardLabel = QStringLiteral("Amount");
-    amount.cardText = [](const UnmappedPayment& p) { return QStringLiteral("KSh ") + amountText(p.transactionAmount); };
+    amount.cardText = [](const UnmappedPayment& p) { return amountText(p.transactionAmount); };
     amount.cardColor = [](const UnmappedPayment&) { return Material::green600; };
     Column reference{.headerText = QStringLiteral("Reference")};
     reference.text = [](const UnmappedPayment& p) { return unmappedOrNa(p.providerTransactionCode); };
@@ -107,7 +107,7 @@ PaintedCardSpec UnreconciledPaymentsTab::cardSpec(const UnmappedPayment& p)
     s.titleDivider = true;
     s.metrics = {{.label = QStringLiteral("Provider"), .value = unmappedOrNa(p.providerName), .halfWidth = true},
                  {.label = QStringLiteral("Ref"), .value = unmappedOrNa(p.providerTransactionCode), .halfWidth = true},
-                 {.label = QStringLiteral("Amount"), .value = QStringLiteral("KSh ") + amountText(p.transactionAmount),
+                 {.label = QStringLiteral("Amount"), .value = amountText(p.transactionAmount),
                   .accent = Material::green600}};
     s.actions = {{QStringLiteral("map"), QStringLiteral("Resolve"), QString()}};
     s.stackedActions = true;

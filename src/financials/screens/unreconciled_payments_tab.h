@@ -26,9 +26,9 @@ public:
     // A narrow card: the date with an orange "Unmapped" badge, provider and
     // reference side by side, the amount in green and a full-width "Resolve".
     static PaintedCardSpec cardSpec(const UnmappedPayment& payment);
-    // The part before the first "T", the whole text without one, "N/A" when missing.
+    // The day as every page shows one, the text as sent when it is no date, "N/A" when missing.
     static QString dateText(const std::optional<QString>& timestamp);
-    // Two decimals, no grouping; "0.00" when missing.
+    // As every page shows money; "KSh 0.00" when missing.
     static QString amountText(const std::optional<Money>& amount);
 
     UnreconciledPaymentsController* controller() const { return _controller.get(); }

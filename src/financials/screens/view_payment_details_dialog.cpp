@@ -1,6 +1,8 @@
 #include "financials/screens/view_payment_details_dialog.h"
 
 #include "foundation/async.h"
+#include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/responsive.h"
@@ -25,16 +27,14 @@ QString ViewPaymentDetailsDialog::_formatDateOnly(const std::optional<JsonDateTi
 {
     if (!date || !date->at.isValid())
         return {};
-    return QLocale(QStringLiteral("en_US")).toString(date->at.date(), QStringLiteral("dd MMM yyyy"));
+    return DateUtils::shownDay(std::optional<QDateTime>(date->at));
 }
 
 QString ViewPaymentDetailsDialog::formatDateTime(const std::optional<JsonDateTime>& date)
 {
     if (!date || !date->at.isValid())
         return {};
-    const QLocale us(QStringLiteral("en_US"));
-    return us.toString(date->at.date(), QStringLiteral("dd MMM yyyy")) + QStringLiteral(", ") +
-           us.toString(date->at.time(), QStringLiteral("hh:mm AP"));
+    return DateUtils::shownDayTime(date->at);
 }
 
 bool ViewPaymentDetailsDialog::showsBankDetails(const PaymentListItem& p)
@@ -89,7 +89,7 @@ ViewPaymentDetailsDialog::ViewPaymentDetailsDialog(PaymentListItem payment, cons
     row(rowsCol, QStringLiteral("Tenant"), orNa(_payment.tenantName), QStringLiteral("tenantRow"));
     row(rowsCol, QStringLiteral("Property"), orNa(_payment.propertyName), QStringLiteral("propertyRow"));
     row(rowsCol, QStringLiteral("Payment Method"),
-        _payment.paymentMethod ? _payment.paymentMethod->toUpper() : QStringLiteral("N/A"), QStringLiteral("methodRow"));
+        _payment.paymentMethod ? valueInWords(*_payment.paymentMethod) : QStringLiteral("N/A"), QStringLiteral("methodRow"));
     row(rowsCol, QStringLiteral("Paid On"), dateOrNa(_formatDateOnly(_payment.paidOn)), QStringLiteral("paidOnRow"));
     row(rowsCol, QStringLiteral("Recorded At"), dateOrNa(formatDateTime(_payment.createdAt)), QStringLiteral("recordedAtRow"));
     if (paymentDetailsHasText(_payment.notes))
@@ -99,14 +99,14 @@ ViewPaymentDetailsDialog::ViewPaymentDetailsDialog(PaymentListItem payment, cons
         section(rowsCol, QStringLiteral("Bill Details"), QStringLiteral("billDetailsSection"));
         row(rowsCol, QStringLiteral("Bill Code"), orNa(_payment.billCode), QStringLiteral("billCodeRow"));
         if (_payment.billType)
-            row(rowsCol, QStringLiteral("Type"), _payment.billType->toUpper(), QStringLiteral("billTypeRow"));
+            row(rowsCol, QStringLiteral("Type"), valueInWords(*_payment.billType), QStringLiteral("billTypeRow"));
         if (paymentDetailsHasText(_payment.billDescription))
             row(rowsCol, QStringLiteral("Description"), *_payment.billDescription, QStringLiteral("billDescriptionRow"));
         if (_payment.billAmount)
             row(rowsCol, QStringLiteral("Bill Amount"), paymentDetailsMoney(*_payment.billAmount),
                 QStringLiteral("billAmountRow"));
         if (_payment.billStatus)
-            row(rowsCol, QStringLiteral("Status"), _payment.billStatus->toUpper(), QStringLiteral("billStatusRow"));
+            row(rowsCol, QStringLiteral("Status"), valueInWords(*_payment.billStatus), QStringLiteral("billStatusRow"));
         if (_payment.billDueDate)
             row(rowsCol, QStringLiteral("Due Date"), _formatDateOnly(_payment.billDueDate), QStringLiteral("billDueDateRow"));
     }

@@ -60,6 +60,26 @@ QString DateUtils::formatLastSeenWhatsAppStyle(const QDateTime& lastSeen, const 
         + QStringLiteral(" at ") + timeOfDay(lastSeen.time());
 }
 
+QString DateUtils::shownDay(const std::optional<QDateTime>& at)
+{
+    if (!at || !at->isValid())
+        return {};
+    return formatDate(std::optional<QDateTime>(at->toLocalTime()));
+}
+
+QString DateUtils::shownDayTime(const QDateTime& at) { return at.isValid() ? formatDateTime(at.toLocalTime()) : QString(); }
+
+std::optional<QString> DateUtils::shownDay(const QString& sent)
+{
+    const QString text = sent.trimmed();
+    if (const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")); day.isValid() && text.size() == 10)
+        return formatDate(std::optional<QDate>(day));
+    const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid())
+        return std::nullopt;
+    return shownDay(std::optional<QDateTime>(at));
+}
+
 std::optional<QDate> DateUtils::isoDay(const std::optional<QString>& text)
 {
     const QDate day = text ? QDate::fromString(*text, QStringLiteral("yyyy-MM-dd")) : QDate();

@@ -335,3 +335,9 @@ QString Money::format(const QString& prefix, int decimals, bool grouping, Sign s
         return QLatin1Char('-') + prefix + text.mid(1);
     return prefix + text;
 }
+
+QString Money::shown() const { return format(QStringLiteral("KSh "), 2); }
+
+QString Money::shown(const std::optional<Money>& amount, const QString& none) { return amount ? amount->shown() : none; }
+
+QString Money::shownWhole() const { return format(QStringLiteral("KSh "), 0); }

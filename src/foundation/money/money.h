@@ -120,6 +120,15 @@ public:
     // "KSh 1,234.56", "-KSh 224,100.00" (or "KSh -224,100.00").
     QString format(const QString& prefix, int decimals = 2, bool grouping = true, Sign sign = Sign::beforePrefix) const;
 
+    // The one display of an amount on every page, cards and lists alike:
+    // "KSh 1,234.56", "-KSh 224,100.00".
+    QString shown() const;
+    // The same, or `none` for no amount.
+    static QString shown(const std::optional<Money>& amount, const QString& none);
+    // A summary card's figure on its own: whole units, "KSh 1,235". Where a
+    // sum stands beside its parts, all of them take shown(), so they add up.
+    QString shownWhole() const;
+
 private:
     qint64 _cents = 0;
     QString _currency{};

@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "foundation/formatting/string_format.h"
+#include "foundation/money/money.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/router/router_delegate.h"
 #include "guest/controllers/guest_binding.h"
@@ -28,6 +29,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A listing's amount as sent (a number or its text) as every page shows money.
+QString guestMoney(const QVariant& amount) { return Money::read(QJsonValue::fromVariant(amount)).value_or(Money()).shown(); }
 
 QWidget* detailChip(const QString& text, bool isPrimary = false)
 {
@@ -120,14 +124,14 @@ GuestPropertyDetailsScreen::GuestPropertyDetailsScreen(const QVariantMap& listin
     flow->setContentsMargins(0, 0, 0, 0);
     const QString type = _property.value(QStringLiteral("type")).toString();
     if (!type.isEmpty())
-        flow->addWidget(detailChip(trOrTitleCase(type)));
+        flow->addWidget(detailChip(valueInWords(type)));
     flow->addWidget(detailChip(trKey(QStringLiteral("units")) + QStringLiteral(": ") + QString::number(_units.size())));
     if (ListingRecord::present(pricing.value(QStringLiteral("starting_rent"))))
-        flow->addWidget(detailChip(trKey(QStringLiteral("from")) + QStringLiteral(" KSh ") + pricing.value(QStringLiteral("starting_rent")).toString(), true));
+        flow->addWidget(detailChip(trKey(QStringLiteral("from")) + QLatin1Char(' ') + guestMoney(pricing.value(QStringLiteral("starting_rent"))), true));
     if (ListingRecord::present(availability.value(QStringLiteral("vacant_units"))))
         flow->addWidget(detailChip(availability.value(QStringLiteral("vacant_units")).toString() + QLatin1Char(' ') + trKey(QStringLiteral("vacant"))));
     if (ListingRecord::present(pricing.value(QStringLiteral("deposit"))))
-        flow->addWidget(detailChip(trKey(QStringLiteral("deposit")) + QStringLiteral(" KSh ") + pricing.value(QStringLiteral("deposit")).toString()));
+        flow->addWidget(detailChip(trKey(QStringLiteral("deposit")) + QLatin1Char(' ') + guestMoney(pricing.value(QStringLiteral("deposit")))));
     summaryColumn->addWidget(chips);
     const QString description = _property.value(QStringLiteral("description")).toString();
     if (!description.isEmpty()) {
@@ -341,7 +345,7 @@ QWidget* GuestPropertyDetailsScreen::buildUnitCard(const QVariantMap& unit, int 
     QStringList details;
     const QString type = unit.value(QStringLiteral("type")).toString();
     if (!type.isEmpty())
-        details << trOrTitleCase(type);
+        details << valueInWords(type);
     for (const auto& [k, suffix] : {std::pair{"bedrooms", " bed"}, std::pair{"bathrooms", " bath"}}) {
         const QVariant v = unit.value(QLatin1String(k));
         if (ListingRecord::present(v) && !v.toString().isEmpty())
@@ -355,9 +359,9 @@ QWidget* GuestPropertyDetailsScreen::buildUnitCard(const QVariantMap& unit, int 
     auto* chipRow = new QWidget;
     auto* chips = new FlowLayout(chipRow, 8, 8);
     if (ListingRecord::present(unit.value(QStringLiteral("rent_amount"))))
-        chips->addWidget(detailChip(QStringLiteral("KSh ") + unit.value(QStringLiteral("rent_amount")).toString()));
+        chips->addWidget(detailChip(guestMoney(unit.value(QStringLiteral("rent_amount")))));
     if (ListingRecord::present(unit.value(QStringLiteral("status")))) {
-        auto* status = PlainLabel::make(trOrTitleCase(unit.value(QStringLiteral("status")).toString()), 12, QFont::DemiBold,
+        auto* status = PlainLabel::make(valueInWords(unit.value(QStringLiteral("status")).toString()), 12, QFont::DemiBold,
                                         Material::blue, QStringLiteral("unitStatus"));
         status->setStyleSheet(QStringLiteral("background: rgba(33,150,243,30); border-radius: 10px; padding: 4px 10px;"));
         chips->addWidget(status);

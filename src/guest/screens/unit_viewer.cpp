@@ -1,6 +1,7 @@
 #include "guest/screens/unit_viewer.h"
 
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "guest/models/listing_record.h"
 #include "guest/screens/property_details_screen.h"
 #include "ui/theme/material_colors.h"
@@ -154,15 +155,15 @@ QWidget* UnitViewer::buildPage(const Page& page)
         name = QStringLiteral("Unit");
     column->addWidget(PlainLabel::make(name, 22, QFont::Bold, theme.textPrimary, QStringLiteral("viewerUnitName")));
     QStringList line;
-    const auto addPart = [&](const char* key, const char* suffix) {
+    const auto addPart = [&](const char* key, const char* suffix, bool value) {
         const QVariant v = unit.value(QLatin1String(key));
         if (ListingRecord::present(v) && !v.toString().isEmpty())
-            line << v.toString() + QLatin1String(suffix);
+            line << (value ? valueInWords(v.toString()) : v.toString() + QLatin1String(suffix));
     };
-    addPart("type", "");
-    addPart("bedrooms", " bed");
-    addPart("bathrooms", " bath");
-    addPart("status", "");
+    addPart("type", "", true);
+    addPart("bedrooms", " bed", false);
+    addPart("bathrooms", " bath", false);
+    addPart("status", "", true);
     if (!line.isEmpty())
         column->addWidget(PlainLabel::make(line.join(QStringLiteral(" • ")), 14, QFont::Normal, Material::grey600,
                                            QStringLiteral("viewerUnitLine")));

@@ -1,6 +1,7 @@
 #include "landlord_portal/models/settlement_text.h"
 
 #include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/json_readers.h"
 #include "tenant_portal/models/tenant_portal_text.h"
 
@@ -31,14 +32,14 @@ QString money(const std::optional<Money>& amount, const QString& missing)
 }
 
 QString fmtShort(const std::optional<QDateTime>& at) { return settlementDateText(at, QStringLiteral("MMM dd")); }
-QString fmtLong(const std::optional<QDateTime>& at) { return settlementDateText(at, QStringLiteral("MMM dd, yyyy")); }
+QString fmtLong(const std::optional<QDateTime>& at) { return at && at->isValid() ? DateUtils::shownDay(at) : QStringLiteral("-"); }
 
 QString formatDate(const std::optional<QDateTime>& at)
 {
     if (!at)
         return QStringLiteral("-");
-    const QString text = DateUtils::formatDate(at);
-    return text.isEmpty() ? at->toString(Qt::ISODate) : text;
+    const QString text = DateUtils::shownDay(at);
+    return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
 std::optional<QDateTime> settlementDateOf(const Settlement& s)
@@ -49,11 +50,8 @@ std::optional<QDateTime> settlementDateOf(const Settlement& s)
     return std::nullopt;
 }
 
-QString periodText(const Settlement& s) { return fmtShort(s.periodStartOf()) + QStringLiteral(" - ") + fmtLong(s.periodEndOf()); }
-QString shortPeriodText(const Settlement& s)
-{
-    return fmtShort(s.periodStartOf()) + QStringLiteral(" - ") + fmtShort(s.periodEndOf());
-}
+QString periodText(const Settlement& s) { return fmtLong(s.periodStartOf()) + QStringLiteral(" - ") + fmtLong(s.periodEndOf()); }
+QString shortPeriodText(const Settlement& s) { return periodText(s); }
 
 QString titleOf(const Settlement& s)
 {
@@ -78,7 +76,7 @@ ListTone listTone(const QString& status)
 
 QString chipText(const std::optional<QString>& status)
 {
-    return status && !status->isEmpty() ? status->toUpper() : QStringLiteral("-");
+    return status && !status->isEmpty() ? valueInWords(*status) : QStringLiteral("-");
 }
 
 DetailTone detailTone(const std::optional<QString>& status)
@@ -106,7 +104,7 @@ QString ledgerDay(const QJsonValue& createdAt)
     const QString text = ledgerText(createdAt);
     if (createdAt.isNull() || createdAt.isUndefined())
         return QStringLiteral("-");
-    return text.left(10);
+    return DateUtils::shownDay(text).value_or(text.left(10));
 }
 
 QString formatLedgerDate(const QJsonValue& createdAt)
@@ -115,7 +113,7 @@ QString formatLedgerDate(const QJsonValue& createdAt)
     if (text.isEmpty())
         return QStringLiteral("-");
     if (const std::optional<JsonDateTime> at = JsonReaders::parseIsoDateTime(text); at && at->at.isValid())
-        return settlementLocale().toString(at->at, QStringLiteral("MMM dd, yyyy"));
+        return DateUtils::shownDay(std::optional<QDateTime>(at->at));
     return text.left(10);
 }
 

@@ -24,9 +24,9 @@ QString formatDate(const std::optional<QDateTime>& at);
 
 // The settlement's date: settlement_date, else paid_at, approved_at, created_at.
 std::optional<QDateTime> settlementDateOf(const Settlement& s);
-// The table's period: "Mar 01 - Mar 31, 2025" ("-" for an end or start it lacks).
+// The period: "01/03/2025 - 31/03/2025" ("-" for an end or start it lacks).
 QString periodText(const Settlement& s);
-// The card's period: "Mar 01 - Mar 31".
+// The same on a card.
 QString shortPeriodText(const Settlement& s);
 // The code, else "Settlement #" and the id ("N/A" without one).
 QString titleOf(const Settlement& s);

@@ -239,10 +239,10 @@ QWidget* LandlordDashboard::heroSection(bool mobile, bool strip)
         statCard(QStringLiteral("Total Properties"), countText(s ? s->totalProperties : std::nullopt), QString(),
                  QStringLiteral("Properties managed"), QStringLiteral("building"), Material::blue, QStringLiteral("statTotalProperties")),
         statCard(QStringLiteral("Monthly Collections"), QString::number(s ? s->totalCollectedMonth.value_or(Money()).wholeUnits() : 0),
-                 QStringLiteral("KES "), QStringLiteral("This month"), QStringLiteral("cash"), Material::green,
+                 QStringLiteral("KSh "), QStringLiteral("This month"), QStringLiteral("cash"), Material::green,
                  QStringLiteral("statMonthlyCollections")),
         statCard(QStringLiteral("Outstanding Balance"), QString::number(s ? s->outstandingBalance.value_or(Money()).wholeUnits() : 0),
-                 QStringLiteral("KES "), QStringLiteral("Unpaid amounts"), QStringLiteral("wallet"), Material::orange,
+                 QStringLiteral("KSh "), QStringLiteral("Unpaid amounts"), QStringLiteral("wallet"), Material::orange,
                  QStringLiteral("statOutstandingBalance")),
         statCard(QStringLiteral("Pending Maintenance"), countText(s ? s->pendingMaintenance : std::nullopt), QString(),
                  QStringLiteral("Open requests"), QStringLiteral("tool"), Material::amber, QStringLiteral("statPendingMaintenance"))};

@@ -1,6 +1,7 @@
 #include "landlord_portal/screens/landlord_properties_screen.h"
 
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/json_readers.h"
 #include "foundation/registry.h"
@@ -84,7 +85,7 @@ QString LandlordPropertiesScreen::formatLocation(const std::optional<QString>& c
 
 QString LandlordPropertiesScreen::statusChipText(const std::optional<QString>& status)
 {
-    return status ? status->toUpper() : trKey(QStringLiteral("not_available")).toUpper();
+    return status ? valueInWords(*status) : trKey(QStringLiteral("not_available"));
 }
 
 QColor LandlordPropertiesScreen::statusChipColor(const std::optional<QString>& status)

@@ -166,7 +166,7 @@ LandlordPropertyDetailsScreen::Rows LandlordPropertyDetailsScreen::basicRows(con
     if (p.description && !p.description->isEmpty())
         rows.append({QStringLiteral("Description"), *p.description});
     if (p.createdAt)
-        rows.append({QStringLiteral("Created"), DateUtils::formatDateTime(*p.createdAt)});
+        rows.append({QStringLiteral("Created"), DateUtils::shownDayTime(*p.createdAt)});
     return rows;
 }
 

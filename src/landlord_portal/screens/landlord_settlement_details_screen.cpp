@@ -1,6 +1,7 @@
 #include "landlord_portal/screens/landlord_settlement_details_screen.h"
 
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/list/detail_state.h"
 #include "foundation/router/router_delegate.h"
 #include "landlord_portal/controllers/landlord_portal_settlements_controller.h"
@@ -62,7 +63,7 @@ QWidget* detailChip(const std::optional<QString>& status, qreal textSize)
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(UiKit::css(c.text)));
     row->addWidget(dot);
-    const QString text = status ? status->toUpper() : QStringLiteral("N/A");
+    const QString text = status ? valueInWords(*status) : QStringLiteral("N/A");
     row->addWidget(PlainLabel::make(text, textSize, 600, c.text, QStringLiteral("settlementStatusText")));
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     return chip;
@@ -302,9 +303,9 @@ void LandlordSettlementDetailsScreen::rebuild()
     rows->addLayout(grid);
 
     col->addWidget(card(QStringLiteral("settlementPayment"), QStringLiteral("Payment Information"), &rows));
-    infoRow(rows, QStringLiteral("Status"), s->status.value_or(QStringLiteral("N/A")));
+    infoRow(rows, QStringLiteral("Status"), valueInWords(s->status.value_or(QStringLiteral("N/A"))));
     if (s->paymentMethod)
-        infoRow(rows, QStringLiteral("Payment Method"), *s->paymentMethod);
+        infoRow(rows, QStringLiteral("Payment Method"), valueInWords(*s->paymentMethod));
     if (s->referenceNumber)
         infoRow(rows, QStringLiteral("Reference Number"), *s->referenceNumber);
     if (s->paymentDate)

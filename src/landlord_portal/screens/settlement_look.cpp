@@ -1,5 +1,6 @@
 #include "landlord_portal/screens/settlement_look.h"
 
+#include "foundation/formatting/string_format.h"
 #include "foundation/i18n/translations.h"
 #include "landlord_portal/models/settlement_text.h"
 #include "ui/list/status_chip_delegate.h"
@@ -127,7 +128,7 @@ AccentCard settlementCard(const Settlement& s)
     card.panel.append({QString(), countTag(s.propertiesCount, "Properties")});
     card.panel.append({QString(), countTag(s.unitsCount, "Units")});
     if (s.paymentMethod && !s.paymentMethod->isEmpty())
-        card.panel.append({QString(), s.paymentMethod->toUpper(), QColor(0x15, 0x65, 0xC0)});
+        card.panel.append({QString(), valueInWords(*s.paymentMethod), QColor(0x15, 0x65, 0xC0)});
     return card;
 }
 
@@ -142,7 +143,7 @@ AccentCard ledgerCard(const QJsonObject& entry)
     card.accent = colour;
     card.icon = credit ? QStringLiteral("arrow-down-left") : QStringLiteral("arrow-up-right");
     card.tile = colour;
-    card.title = reference.isNull() || reference.isUndefined() ? QStringLiteral("-") : ST::ledgerText(reference);
+    card.title = reference.isNull() || reference.isUndefined() ? QStringLiteral("-") : valueInWords(ST::ledgerText(reference));
     card.subtitle = ST::formatLedgerDate(entry.value(QStringLiteral("created_at")));
     card.badge = type.isNull() || type.isUndefined() ? QStringLiteral("-") : ST::chipText(typeText);
     card.badgeColour = listColour(typeText);

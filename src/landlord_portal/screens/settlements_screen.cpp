@@ -110,6 +110,7 @@ QList<LModel::Column> ledgerColumns()
     reference.text = [](const QJsonObject& e) {
         return ledgerHas(e, "reference_type") ? ledgerField(e, "reference_type") : QStringLiteral("-");
     };
+    reference.worded = true;
     Col description{.headerText = "DESCRIPTION"};
     description.text = [](const QJsonObject& e) {
         return ledgerHas(e, "description") ? ledgerField(e, "description") : QStringLiteral("-");

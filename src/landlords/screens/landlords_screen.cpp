@@ -1,6 +1,7 @@
 #include "landlords/screens/landlords_screen.h"
 
 #include "foundation/async.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "landlords/controllers/landlord_controller.h"
@@ -44,7 +45,8 @@ QList<LandlordTableModel::Column> llColumns()
         c.text = [member](const LandlordListItem& i) { return llOr(i.*member); };
         return c;
     };
-    LandlordTableModel::Column contact = plain("CONTACT", &LandlordListItem::contactName);
+    LandlordTableModel::Column contact = plain("", &LandlordListItem::contactName);
+    contact.headerKey = QStringLiteral("contact");
     contact.onCard = true;
     contact.cardText = [](const LandlordListItem& i) {
         return i.contactName && !i.contactName->trimmed().isEmpty() ? *i.contactName : QString();
@@ -93,6 +95,8 @@ RegisterBars::Options llBarOptions()
                       .objectName = QStringLiteral("landlordMobileSearchField"), .cursorRestarts = true, .atOnce = true};
     o.boxWidths = {{QStringLiteral("landlordStatus"), 140}};
     o.resetName = QStringLiteral("landlordResetButton");
+    o.resetText = trKey(QStringLiteral("reset"));
+    o.resetChipText = o.resetText;
     o.resetChipName = QStringLiteral("landlordResetChip");
     return o;
 }

@@ -3,6 +3,9 @@
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
 #include "foundation/dialogs/ui_bridge.h"
+#include "foundation/formatting/string_format.h"
+#include "foundation/i18n/translations.h"
+#include "foundation/list/followed_detail.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "maintenance/controllers/maintenance_controller.h"
@@ -14,8 +17,6 @@
 #include "maintenance/screens/maintenance_list_controls.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
-#include "foundation/i18n/translations.h"
-#include "foundation/list/followed_detail.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
@@ -25,9 +26,9 @@
 #include "ui/widgets/document_preview.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/rating_stars.h"
+#include "ui/widgets/scroll_content.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
-#include "ui/widgets/scroll_content.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -77,13 +78,13 @@ PlainLabel* slaChip(const std::optional<QString>& sla)
 
 PlainLabel* priorityChip(const QString& priority)
 {
-    return chip(priority.toUpper(), priorityChipTones(priority), QStringLiteral("priorityChip"));
+    return chip(valueInWords(priority), priorityChipTones(priority), QStringLiteral("priorityChip"));
 }
 
 PlainLabel* requestTypeChip(const QString& text)
 {
     const bool d = dark();
-    auto* label = PlainLabel::make(QStringLiteral("\u2691 ") + text.toUpper(), QStringLiteral("requestTypeChip"));
+    auto* label = PlainLabel::make(QStringLiteral("\u2691 ") + valueInWords(text), QStringLiteral("requestTypeChip"));
     label->setStyleSheet(QStringLiteral("QLabel{background:%1;border:1px solid %2;color:%3;border-radius:12px;"
                                         "padding:3px 10px;font-weight:600;font-size:12px;}")
                              .arg(d ? "#424242" : "#F5F5F5", d ? "#616161" : "#BDBDBD", d ? "#E0E0E0" : "#616161"));

@@ -1,6 +1,7 @@
 #include "maintenance/screens/maintenance_display.h"
 
 #include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/json_readers.h"
 
 #include <QLocale>
@@ -27,12 +28,12 @@ QString capitalize(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return text;
-    return text.left(1).toUpper() + text.mid(1).toLower();
+    return valueInWords(text);
 }
 
 QString formatDate(const QDateTime& at)
 {
-    const QString text = DateUtils::formatDate(std::optional<QDateTime>(at));
+    const QString text = DateUtils::shownDay(std::optional<QDateTime>(at));
     return text.isEmpty() ? at.toString(Qt::ISODateWithMs) : text;
 }
 
@@ -40,17 +41,14 @@ std::optional<QString> currencyOrNA(const std::optional<Money>& amount)
 {
     if (!amount)
         return std::nullopt;
-    return QStringLiteral("KSh ") + amount->grouped(2);
+    return amount->shown();
 }
 
 QString compactCurrency(const std::optional<Money>& amount)
 {
     if (!amount)
         return QStringLiteral("N/A");
-    // A half goes up, towards the larger number (-2.50 is -2).
-    const qint64 shifted = amount->cents() + 50;
-    const qint64 whole = shifted >= 0 ? shifted / 100 : -((-shifted + 99) / 100);
-    return QStringLiteral("KSh ") + QString::number(whole);
+    return amount->shown();
 }
 
 QString slaTrackText(const std::optional<QDateTime>& due, const QDateTime& now)
@@ -64,7 +62,7 @@ QString chipLabel(const std::optional<QString>& value)
 {
     if (!value)
         return QStringLiteral("N/A");
-    return value->toUpper().replace(QLatin1Char('_'), QLatin1Char(' '));
+    return valueInWords(*value);
 }
 
 Tones statusChipTones(const std::optional<QString>& status)
@@ -138,23 +136,23 @@ QColor priorityColor(const std::optional<QString>& priority)
 QString listCostText(const std::optional<Money>& actualCost, const std::optional<Money>& costEstimate)
 {
     if (actualCost)
-        return QStringLiteral("KSh ") + actualCost->plain();
+        return actualCost->shown();
     if (costEstimate)
-        return QStringLiteral("Est: KSh ") + costEstimate->plain();
+        return QStringLiteral("Est: ") + costEstimate->shown();
     return QStringLiteral("N/A");
 }
 
 QString cardCostText(const std::optional<Money>& actualCost, const std::optional<Money>& costEstimate)
 {
     const std::optional<Money> cost = actualCost ? actualCost : costEstimate;
-    return cost ? QStringLiteral("KSh ") + cost->ungrouped(0) : QStringLiteral("Cost pending");
+    return cost ? cost->shown() : QStringLiteral("Cost pending");
 }
 
 QString cardStatusText(const std::optional<QString>& status)
 {
     if (!status)
         return QStringLiteral("Unknown");
-    return capitalize(QString(*status).replace(QLatin1Char('_'), QLatin1Char(' ')));
+    return valueInWords(*status);
 }
 
 QColor cardStatusColor(const std::optional<QString>& status)

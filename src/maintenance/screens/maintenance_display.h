@@ -13,17 +13,17 @@
 // details page and its tests read them the same way.
 namespace MaintenanceDisplay {
 
-// Empty after trimming stays as is; else first letter upper, rest lower.
+// Empty after trimming stays as is; else the value in words.
 QString capitalize(const QString& text);
 // "dd/MM/yyyy"; the timestamp's ISO text when it cannot be formatted.
 QString formatDate(const QDateTime& at);
 // "KSh 12,500.00"; none for an absent amount.
 std::optional<QString> currencyOrNA(const std::optional<Money>& amount);
-// "KSh 12501" (rounded, a half up, no grouping); "N/A" when absent.
+// "KSh 12,500.50"; "N/A" when absent.
 QString compactCurrency(const std::optional<Money>& amount);
 // "N/A", "OVERDUE" (due before `now`) or "On Track".
 QString slaTrackText(const std::optional<QDateTime>& due, const QDateTime& now = QDateTime::currentDateTimeUtc());
-// "IN PROGRESS" from "in_progress"; "N/A" when absent.
+// "In Progress" from "in_progress"; "N/A" when absent.
 QString chipLabel(const std::optional<QString>& value);
 
 // A chip's tones: background (shade 50), border (200), dot and text (800).
@@ -41,11 +41,11 @@ QColor statusAccentColor(const std::optional<QString>& status);
 QColor priorityColor(const std::optional<QString>& priority);
 
 // The request list.
-// "KSh 1500.00" from the actual cost (0 included), else "Est: KSh 1250.50", else "N/A"; no grouping.
+// "KSh 1,500.00" from the actual cost (0 included), else "Est: KSh 1,250.50", else "N/A".
 QString listCostText(const std::optional<Money>& actualCost, const std::optional<Money>& costEstimate);
-// The narrow card's cost: "KSh 1500" (no decimals, no grouping), else the estimate, else "Cost pending".
+// The narrow card's cost: the actual cost, else the estimate, else "Cost pending".
 QString cardCostText(const std::optional<Money>& actualCost, const std::optional<Money>& costEstimate);
-// "In progress" from "in_progress"; "Unknown" when absent.
+// "In Progress" from "in_progress"; "Unknown" when absent.
 QString cardStatusText(const std::optional<QString>& status);
 // The card's status pill: completed green, in_progress blue, cancelled grey, pending or open orange, else blue-grey.
 QColor cardStatusColor(const std::optional<QString>& status);

@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
+#include "foundation/formatting/date_utils.h"
 #include "foundation/http/api_path.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/list/detail_state.h"
@@ -112,15 +113,15 @@ QString initials(const std::optional<QString>& name)
 
 QString earnings(const std::optional<Money>& amount)
 {
-    return amount.value_or(Money()).format(QStringLiteral("KSh "), 0, true, Money::Sign::afterPrefix);
+    return amount.value_or(Money()).shownWhole();
 }
 
 QString jobCost(const MaintenanceListItem& job)
 {
     if (job.actualCost)
-        return QStringLiteral("KSh ") + job.actualCost->shortest();
+        return job.actualCost->shown();
     if (job.costEstimate)
-        return QStringLiteral("Est: KSh ") + job.costEstimate->shortest();
+        return QStringLiteral("Est: ") + job.costEstimate->shown();
     return QStringLiteral("N/A");
 }
 
@@ -128,7 +129,7 @@ QString longDate(const std::optional<QDateTime>& at)
 {
     if (!at || !at->isValid())
         return QStringLiteral("N/A");
-    return QLocale(QLocale::English).toString(at->date(), QStringLiteral("MMM dd, yyyy"));
+    return DateUtils::shownDay(at);
 }
 
 QString heroSubtitle(const MaintenanceVendor& v)

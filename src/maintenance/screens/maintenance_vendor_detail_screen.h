@@ -25,9 +25,9 @@ namespace VendorDetailText {
 QString initials(const std::optional<QString>& name);
 // "KSh 12,500": whole shillings, a half away from zero, grouped.
 QString earnings(const std::optional<Money>& amount);
-// "KSh 1500.0", "Est: KSh 1250.5", "N/A".
+// "KSh 1,500.00", "Est: KSh 1,250.50", "N/A".
 QString jobCost(const MaintenanceListItem& job);
-// "Mar 05, 2025" in English, the date as received.
+// "05/03/2025", the day in the user's time zone.
 QString longDate(const std::optional<QDateTime>& at);
 // "Plumbing • Juma • Emergency support".
 QString heroSubtitle(const MaintenanceVendor& v);

@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/list/followed_detail.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
@@ -17,8 +18,8 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/ui_kit.h"
 #include "ui/widgets/scroll_content.h"
+#include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -88,7 +89,7 @@ void infoRowIf(QVBoxLayout* rows, const QString& label, const std::optional<QStr
 
 std::optional<QString> dateIf(const std::optional<QDateTime>& at)
 {
-    return at ? std::optional<QString>(DateUtils::formatDate(at)) : std::nullopt;
+    return at ? std::optional<QString>(DateUtils::shownDay(at)) : std::nullopt;
 }
 
 std::optional<QString> moneyIf(const std::optional<Money>& amount)
@@ -238,7 +239,7 @@ QWidget* LandlordMaintenanceDetailsScreen::build(const Maintenance& m)
             flow->addWidget(PortalChips::chip(PortalChips::priorityText(m.priority), PortalChips::priorityShades(m.priority),
                                               QStringLiteral("priorityChip"), s.chip));
         if (requestType)
-            flow->addWidget(PortalChips::chip(requestType->toUpper(), PortalChips::greyShades(), QStringLiteral("requestTypeChip"), s.chip));
+            flow->addWidget(PortalChips::chip(valueInWords(*requestType), PortalChips::greyShades(), QStringLiteral("requestTypeChip"), s.chip));
         head->addWidget(chips);
     }
     column->addWidget(header);
@@ -246,7 +247,7 @@ QWidget* LandlordMaintenanceDetailsScreen::build(const Maintenance& m)
 
     CardParts basic = detailCard(QStringLiteral("Basic Information"), QStringLiteral("basicInfoCard"), s);
     infoRow(basic.rows, QStringLiteral("Request ID"), m.id ? QString::number(*m.id) : QStringLiteral("N/A"), s);
-    infoRowIf(basic.rows, QStringLiteral("Request Type"), requestType, s);
+    infoRowIf(basic.rows, QStringLiteral("Request Type"), requestType ? std::optional(valueInWords(*requestType)) : std::nullopt, s);
     infoRowIf(basic.rows, QStringLiteral("Property"), m.propertyName, s);
     infoRowIf(basic.rows, QStringLiteral("Unit"), m.unitLabel, s);
     infoRowIf(basic.rows, QStringLiteral("Tenant"), m.tenantName, s);
@@ -257,8 +258,8 @@ QWidget* LandlordMaintenanceDetailsScreen::build(const Maintenance& m)
     column->addWidget(basic.card);
 
     CardParts status = detailCard(QStringLiteral("Status Information"), QStringLiteral("statusInfoCard"), s);
-    infoRow(status.rows, QStringLiteral("Status"), m.status.value_or(QStringLiteral("N/A")), s);
-    infoRow(status.rows, QStringLiteral("Priority"), m.priority.value_or(QStringLiteral("N/A")), s);
+    infoRow(status.rows, QStringLiteral("Status"), valueInWords(m.status.value_or(QStringLiteral("N/A"))), s);
+    infoRow(status.rows, QStringLiteral("Priority"), valueInWords(m.priority.value_or(QStringLiteral("N/A"))), s);
     infoRowIf(status.rows, QStringLiteral("Created At"), dateIf(m.createdAt), s);
     infoRowIf(status.rows, QStringLiteral("Last Updated"), dateIf(m.updatedAt), s);
     column->addWidget(status.card);

@@ -41,7 +41,7 @@ const QString kListTag = QStringLiteral("LandlordMaintenanceScreen");
 QString naText() { return trKey(QStringLiteral("not_available")); }
 QString orNA(const std::optional<QString>& v) { return v ? *v : naText(); }
 
-QString dateText(const std::optional<QDateTime>& at) { return at ? DateUtils::formatDate(at) : naText(); }
+QString dateText(const std::optional<QDateTime>& at) { return at ? DateUtils::shownDay(at) : naText(); }
 
 // The cards' accent: urgent red, high orange, low green, anything else blue.
 QColor accentOf(const std::optional<QString>& priority)
@@ -84,7 +84,7 @@ std::optional<QString> choiceOf(const QComboBox* box)
 
 QString LandlordMaintenanceScreen::money(const Money& amount)
 {
-    return amount.format(QStringLiteral("KES "), 0, true, Money::Sign::afterPrefix);
+    return amount.shown();
 }
 
 QString LandlordMaintenanceScreen::costText(const MaintenanceListItem& r)
@@ -203,7 +203,7 @@ LandlordMaintenanceScreen::LandlordMaintenanceScreen(QWidget* parent) : QWidget(
             if (r.vendorName)
                 card.rows.append({trKey(QStringLiteral("vendor")), *r.vendorName});
             if (r.requestedAt)
-                card.rows.append({trKey(QStringLiteral("requested")), DateUtils::formatDate(r.requestedAt)});
+                card.rows.append({trKey(QStringLiteral("requested")), DateUtils::shownDay(r.requestedAt)});
             return card;
         },
         _scaffold->cards()));

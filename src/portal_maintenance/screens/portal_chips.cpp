@@ -1,5 +1,6 @@
 #include "portal_maintenance/screens/portal_chips.h"
 
+#include "foundation/formatting/string_format.h"
 #include "ui/list/status_chip_delegate.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
@@ -50,12 +51,12 @@ Shades greyShades() { return kGrey; }
 
 QString statusText(const std::optional<QString>& status, const QString& missing)
 {
-    return status ? QString(*status).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper() : missing;
+    return status ? valueInWords(*status) : missing;
 }
 
 QString priorityText(const std::optional<QString>& priority, const QString& missing)
 {
-    return priority ? priority->toUpper() : missing;
+    return priority ? valueInWords(*priority) : missing;
 }
 
 QVariant delegateColours(const Shades& shades) { return StatusChipDelegate::colours(shades.fill, shades.text, shades.border); }

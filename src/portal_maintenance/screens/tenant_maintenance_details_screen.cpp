@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/list/detail_state.h"
 #include "foundation/list/followed_detail.h"
 #include "foundation/registry.h"
@@ -14,8 +15,8 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/ui_kit.h"
 #include "ui/widgets/scroll_content.h"
+#include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -101,14 +102,13 @@ QString TDS::dateOrNA(const std::optional<QDateTime>& at)
 {
     if (!at)
         return kNA;
-    // The timestamp's own day; its plain text should formatting fail.
-    const QString text = DateUtils::formatDate(at);
-    return text.isEmpty() ? at->toString(Qt::ISODateWithMs) : text;
+    const QString text = DateUtils::shownDay(at);
+    return text.isEmpty() ? kNA : text;
 }
 
 QString TDS::currencyOrNA(const std::optional<Money>& amount)
 {
-    return amount ? QStringLiteral("KES ") + amount->grouped(0) : kNA;
+    return Money::shown(amount, kNA);
 }
 
 QString TDS::listCountOrNA(const std::optional<QList<QJsonObject>>& list) { return list ? QString::number(list->size()) : kNA; }
@@ -246,35 +246,31 @@ QWidget* TenantMaintenanceDetailsScreen::buildBody(const Maintenance& m)
     auto* chips = new QHBoxLayout();
     chips->setSpacing(8);
     const QString priority = textOrNA(m.priority);
-    chips->addWidget(PortalChips::chip(priority.toUpper(), PortalChips::priorityShades(priority), QStringLiteral("priorityChip")));
-    chips->addWidget(PortalChips::chip(QStringLiteral("\U0001F464 ") + textOrNA(requestType(m)).toUpper(), PortalChips::greyShades(),
+    chips->addWidget(PortalChips::chip(valueInWords(priority), PortalChips::priorityShades(priority), QStringLiteral("priorityChip")));
+    chips->addWidget(PortalChips::chip(QStringLiteral("\U0001F464 ") + valueInWords(textOrNA(requestType(m))), PortalChips::greyShades(),
                                        QStringLiteral("requestTypeChip")));
     chips->addStretch(1);
     headerColumn->addLayout(chips);
     column->addWidget(header);
     column->addSpacing(8);
 
+    // A tenant reads the request's own number; the other records' ids are the agency's.
     column->addWidget(tdCard(QStringLiteral("Basic Information"),
                              {{"Request ID", numOrNA(m.id)},
-                              {"Agent ID", numOrNA(m.agentId)},
-                              {"Property ID", numOrNA(m.propertyId)},
                               {"Property", textOrNA(m.propertyName)},
-                              {"Unit ID", numOrNA(m.unitId)},
                               {"Unit", textOrNA(m.unitLabel)},
-                              {"Tenant ID", numOrNA(m.tenantId)},
                               {"Tenant", textOrNA(m.tenantName)},
-                              {"Landlord ID", numOrNA(m.landlordId)},
                               {"Landlord", textOrNA(m.landlordName)},
-                              {"Request Type", textOrNA(requestType(m))},
+                              {"Request Type", valueInWords(textOrNA(requestType(m)))},
                               {"Requested By", textOrNA(m.requestedBy)},
-                              {"Request Source", textOrNA(m.requestSource)},
+                              {"Request Source", valueInWords(textOrNA(m.requestSource))},
                               {"Requested At", dateOrNA(m.requestedAt)},
                               {"Scheduled At", dateOrNA(m.scheduledAt)},
                               {"Completed At", dateOrNA(m.completedAt)}},
                              QStringLiteral("basicInfoCard")));
     column->addWidget(tdCard(QStringLiteral("Status Information"),
-                             {{"Status", textOrNA(m.status)},
-                              {"Priority", textOrNA(m.priority)},
+                             {{"Status", valueInWords(textOrNA(m.status))},
+                              {"Priority", valueInWords(textOrNA(m.priority))},
                               {"Escalation Level", textOrNA(m.escalationLevel)},
                               {"Last Escalated At", dateOrNA(m.lastEscalatedAt)},
                               {"Follow Up At", dateOrNA(m.followUpAt)},
@@ -283,9 +279,7 @@ QWidget* TenantMaintenanceDetailsScreen::buildBody(const Maintenance& m)
                               {"Updated At", dateOrNA(m.updatedAt)}},
                              QStringLiteral("statusInfoCard")));
     column->addWidget(tdCard(QStringLiteral("Vendor Information"),
-                             {{"Assigned Vendor ID", numOrNA(m.assignedVendorId)},
-                              {"Preferred Vendor ID", numOrNA(m.preferredVendorId)},
-                              {"Vendor Name", textOrNA(m.vendorName)},
+                             {{"Vendor Name", textOrNA(m.vendorName)},
                               {"Assignment Status", textOrNA(m.vendorAssignmentStatus)},
                               {"Assignment Notes", textOrNA(m.vendorAssignmentNotes)},
                               {"Acknowledged At", dateOrNA(m.vendorAcknowledgedAt)},
@@ -297,7 +291,6 @@ QWidget* TenantMaintenanceDetailsScreen::buildBody(const Maintenance& m)
                               {"SLA Due At", dateOrNA(m.slaDueAt)},
                               {"SLA Breached At", dateOrNA(m.slaBreachedAt)},
                               {"Requires Approval", yesNo(m.requiresApproval)},
-                              {"Approved By", numOrNA(m.approvedBy)},
                               {"Approved At", dateOrNA(m.approvedAt)},
                               {"Approval Notes", textOrNA(m.approvalNotes)}},
                              QStringLiteral("slaApprovalCard")));
@@ -311,10 +304,7 @@ QWidget* TenantMaintenanceDetailsScreen::buildBody(const Maintenance& m)
                               {"Cost Catered By", textOrNA(m.costCateredBy)}},
                              QStringLiteral("costInfoCard")));
     column->addWidget(tdCard(QStringLiteral("Billing & References"),
-                             {{"Tenant Bill ID", numOrNA(m.tenantBillId)},
-                              {"Landlord Ledger Entry ID", numOrNA(m.landlordLedgerEntryId)},
-                              {"Agent Revenue Entry ID", numOrNA(m.agentRevenueEntryId)},
-                              {"Follow Up Notes", textOrNA(m.followUpNotes)}},
+                             {{"Follow Up Notes", textOrNA(m.followUpNotes)}},
                              QStringLiteral("referenceInfoCard")));
     column->addWidget(tdTextCard(QStringLiteral("Description"), textOrNA(m.description), QStringLiteral("descriptionCard")));
     column->addWidget(tdTextCard(QStringLiteral("Notes"), textOrNA(m.notes), QStringLiteral("notesCard")));

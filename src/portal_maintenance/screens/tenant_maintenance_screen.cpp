@@ -3,6 +3,7 @@
 
 #include "foundation/async.h"
 #include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/registry.h"
 #include "portal_maintenance/screens/portal_chips.h"
 #include "portal_maintenance/screens/tenant_add_maintenance_request_dialog.h"
@@ -40,12 +41,12 @@ constexpr int kTenantCardHeight = 150;
 
 QString tmText(const std::optional<QString>& v) { return v && !v->trimmed().isEmpty() ? *v : QStringLiteral("N/A"); }
 
-QString tmPriorityText(const std::optional<QString>& p) { return p && !p->isEmpty() ? p->toUpper() : QStringLiteral("N/A"); }
+QString tmPriorityText(const std::optional<QString>& p) { return p && !p->isEmpty() ? valueInWords(*p) : QStringLiteral("N/A"); }
 
 // "dd/MM/yyyy" of the timestamp's own day; its plain text should formatting fail.
 QString tmDate(const QDateTime& at)
 {
-    const QString text = DateUtils::formatDate(std::optional<QDateTime>(at));
+    const QString text = DateUtils::shownDay(std::optional<QDateTime>(at));
     return text.isEmpty() ? at.toString(Qt::ISODateWithMs) : text;
 }
 

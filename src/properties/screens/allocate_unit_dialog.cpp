@@ -260,14 +260,14 @@ AllocateUnitDialog::AllocateUnitDialog(PropertyController* controller, Allocatio
     // ---- Lease & Financials ----
     body()->addWidget(allocationSectionTitle(QStringLiteral("Lease & Financials")));
     TextField::Options rentOptions;
-    rentOptions.prefix = QStringLiteral("KES ");
+    rentOptions.prefix = QStringLiteral("KSh ");
     rentOptions.initialText = allocationText(unit.value(QStringLiteral("rent_amount")));
     _rent = new TextField(QStringLiteral("rentAmount"), QStringLiteral("Monthly Rent *"), rentOptions);
     // Read-only while the unit supplies its rent.
     _rent->lineEdit()->setReadOnly(allocationHas(unit, QStringLiteral("rent_amount")));
     _rent->addRule([this] { return allocationAmountRule(_rent->text(), true); });
     TextField::Options depositOptions;
-    depositOptions.prefix = QStringLiteral("KES ");
+    depositOptions.prefix = QStringLiteral("KSh ");
     depositOptions.initialText = allocationText(unit.value(QStringLiteral("deposit_amount")));
     _deposit = new TextField(QStringLiteral("depositPaid"), QStringLiteral("Deposit Paid Now"), depositOptions);
     _deposit->addRule([this] { return allocationAmountRule(_deposit->text(), false); });

@@ -1,6 +1,7 @@
 #include "properties/screens/properties_screen.h"
 
 #include "foundation/async.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
@@ -108,6 +109,8 @@ RegisterBars::Options propertyBarOptions()
     o.boxWidths = {{QStringLiteral("propertyStatus"), 140}};
     o.chipsOnly = {QStringLiteral("propertyType"), QStringLiteral("propertyLandlord")};
     o.resetName = QStringLiteral("resetFiltersButton");
+    o.resetText = trKey(QStringLiteral("reset"));
+    o.resetChipText = o.resetText;
     o.resetChipName = QStringLiteral("resetChip");
     return o;
 }

@@ -151,7 +151,7 @@ QWidget* propertyRentFigure(const Money& rent, int big, int small)
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(PlainLabel::make(QStringLiteral("KSh ") + PT::rentDigits(rent) + QStringLiteral(" "), big, 700,
+    row->addWidget(PlainLabel::make(rent.shown() + QStringLiteral(" "), big, 700,
                                     QColor(0x1E88E5), QStringLiteral("rentDigits")));
     row->addWidget(PlainLabel::make(QStringLiteral("/ mo"), small, 400, Material::grey600), 0, Qt::AlignBottom);
     return w;

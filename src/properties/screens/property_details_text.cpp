@@ -1,5 +1,6 @@
 #include "properties/screens/property_details_text.h"
 
+#include "foundation/formatting/string_format.h"
 #include "ui/list/column_table_model.h"
 
 #include <QDateTime>
@@ -48,7 +49,7 @@ QString capitalise(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return text;
-    return text.left(1).toUpper() + text.mid(1).toLower();
+    return valueInWords(text);
 }
 
 QString infoValue(const QString& label, const QString& value)
@@ -219,7 +220,7 @@ BadgeColors unitStatusColors(const QJsonValue& status)
 
 QString moneyText(const QJsonValue& value)
 {
-    return detailsPresent(value) ? QStringLiteral("KSh ") + valueText(value) : QStringLiteral("N/A");
+    return detailsPresent(value) ? Money::read(value).value_or(Money()).shown() : QStringLiteral("N/A");
 }
 
 QString percentText(const QJsonValue& value)

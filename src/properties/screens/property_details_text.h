@@ -21,7 +21,7 @@ struct InfoRow {
     bool operator==(const InfoRow&) const = default;
 };
 
-// First character upper-case, the rest lower-case; a blank text unchanged.
+// A server value in words (valueInWords); a blank text unchanged.
 QString capitalise(const QString& text);
 // An e-mail row's value past 30 characters: its first 27 and "...".
 QString infoValue(const QString& label, const QString& value);

@@ -1,5 +1,7 @@
 #include "properties/screens/property_display.h"
 
+#include "foundation/formatting/string_format.h"
+
 #include <QStringList>
 
 namespace PropertyDisplay {
@@ -31,7 +33,7 @@ QString formatLocation(const std::optional<QString>& city, const std::optional<Q
     return parts.isEmpty() ? QStringLiteral("N/A") : parts.join(QStringLiteral(", "));
 }
 
-QString statusText(const std::optional<QString>& status) { return status ? status->toUpper() : QStringLiteral("N/A"); }
+QString statusText(const std::optional<QString>& status) { return status ? valueInWords(*status) : QStringLiteral("N/A"); }
 
 BadgeColors statusColors(const std::optional<QString>& status)
 {

@@ -1,6 +1,7 @@
 #include "properties/screens/unit_details_screen.h"
 
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/http/api_path.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
@@ -20,8 +21,8 @@
 #include "ui/widgets/cached_image_widget.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/ui_kit.h"
 #include "ui/widgets/scroll_content.h"
+#include "ui/widgets/ui_kit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -56,7 +57,7 @@ QString unitPageText(const QJsonObject& o, const char* key, const QString& fallb
 PlainLabel* unitPageBadge(const std::optional<QString>& status)
 {
     const QColor c = PT::statusBadgeColour(status.value_or(QString()));
-    auto* badge = PlainLabel::make(status ? status->toUpper() : QStringLiteral("N/A"), 10, 700, c, QStringLiteral("statusBadge"));
+    auto* badge = PlainLabel::make(status ? valueInWords(*status) : QStringLiteral("N/A"), 10, 700, c, QStringLiteral("statusBadge"));
     QColor fill = c, line = c;
     fill.setAlphaF(0.1);
     line.setAlphaF(0.3);
@@ -329,7 +330,7 @@ QWidget* UnitDetailsScreen::buildOverview(const PropertyUnit& unit)
         who->addWidget(PlainLabel::make(named ? name.toString() : QStringLiteral("Unknown Tenant"), 16, 600, theme.textPrimary,
                                         QStringLiteral("occupantName")));
         who->addWidget(PlainLabel::make(QStringLiteral("Since: ") + PT::dateText(unitPageValue(o, "lease_start_date"),
-                                                                                  QStringLiteral("MMM d, yyyy")),
+                                                                                  QStringLiteral("dd/MM/yyyy")),
                                         12, 400, Material::grey600, QStringLiteral("occupantSince")));
         row->addLayout(who, 1);
         auto* view = new QPushButton(QStringLiteral("View Tenant"));
@@ -497,7 +498,7 @@ QWidget* UnitDetailsScreen::buildTenancy(const PropertyUnit& unit)
     };
     auto status = column(QStringLiteral("Status"), [](const QJsonObject& o) {
         const QJsonValue s = o.value(QStringLiteral("lease_status"));
-        return s.isString() ? s.toString().toUpper() : QStringLiteral("N/A");
+        return s.isString() ? s.toString() : QStringLiteral("N/A");
     });
     status.badge = true;
     status.color = [](const QJsonObject& o) {
@@ -559,8 +560,8 @@ QWidget* UnitDetailsScreen::buildMaintenance(const PropertyUnit& unit)
         auto* texts = new QVBoxLayout();
         texts->addWidget(PlainLabel::make(unitPageText(m, "title", QStringLiteral("Maintenance Request")), 14, 600,
                                           theme.textPrimary, QStringLiteral("maintenanceTitle")));
-        texts->addWidget(PlainLabel::make(QStringLiteral("Status: ") + unitPageText(m, "status") + QStringLiteral(" \u2022 Requested: ") +
-                                              PT::dateText(m.value(QStringLiteral("requested_at")), QStringLiteral("MMM d, yyyy")),
+        texts->addWidget(PlainLabel::make(QStringLiteral("Status: ") + valueInWords(unitPageText(m, "status")) + QStringLiteral(" \u2022 Requested: ") +
+                                              PT::dateText(m.value(QStringLiteral("requested_at")), QStringLiteral("dd/MM/yyyy")),
                                           12, 400, Material::grey600, QStringLiteral("maintenanceSubtitle")));
         row->addLayout(texts, 1);
         const QJsonValue cost = m.value(QStringLiteral("actual_cost"));

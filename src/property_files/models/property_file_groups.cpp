@@ -1,9 +1,9 @@
 #include "property_files/models/property_file_groups.h"
 
 #include "foundation/downloads/download_names.h"
+#include "foundation/formatting/date_utils.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
 #include <map>
 
@@ -54,7 +54,7 @@ QString header(const std::optional<QDate>& date, const QDate& today)
         return QStringLiteral("Today");
     if (*date == today.addDays(-1))
         return QStringLiteral("Yesterday");
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(*date, QStringLiteral("MMMM d, yyyy"));
+    return DateUtils::formatDate(date);
 }
 
 QString sizeText(const PropertyFile& file)

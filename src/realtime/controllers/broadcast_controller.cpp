@@ -2,6 +2,7 @@
 
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/controller/change_operation.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/log.h"
@@ -424,10 +425,10 @@ QList<BroadcastController::Chip> BroadcastController::buildRecipientList() const
 
 QString BroadcastController::channelsText() const
 {
-    QStringList upper;
+    QStringList names;
     for (const QString& code : _channels)
-        upper.append(code.toUpper());
-    return upper.join(QStringLiteral(", "));
+        names.append(valueInWords(code));
+    return names.join(QStringLiteral(", "));
 }
 
 QString BroadcastController::recipientSummary() const

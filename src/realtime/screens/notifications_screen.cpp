@@ -2,6 +2,8 @@
 
 #include "auth/controllers/auth_controller.h"
 #include "foundation/async.h"
+#include "foundation/formatting/date_utils.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/router/router_delegate.h"
 #include "realtime/controllers/notification_controller.h"
 #include "ui/dialogs/loading_card.h"
@@ -110,7 +112,7 @@ QString NotificationsScreen::dateText(const QDateTime& at, const QTimeZone& zone
 {
     if (!at.isValid())
         return {};
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(at.toTimeZone(zone), QStringLiteral("MMM d, yyyy h:mm AP"));
+    return DateUtils::formatDateTime(at.toTimeZone(zone));
 }
 
 QString NotificationsScreen::totalText(int total)
@@ -130,6 +132,7 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent)
     Model::Column type;
     type.headerText = QStringLiteral("TYPE");
     type.text = [](const AppNotification& n) { return isPlaceholder(n) ? QString() : n.eventType; };
+    type.worded = true;
     Model::Column title;
     title.headerText = QStringLiteral("TITLE");
     title.text = [this](const AppNotification& n) {
@@ -179,7 +182,7 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent)
             router->toNamed(auth->homeRoute());
     });
     bar->addWidget(back);
-    bar->addWidget(PlainLabel::make(QStringLiteral("Notifications"), 20, 700, theme.textPrimary), 1);
+    bar->addWidget(PlainLabel::make(trKey(QStringLiteral("notifications")), 20, 700, theme.textPrimary), 1);
     _markAll = new QPushButton(QStringLiteral("Mark all read"));
     _markAll->setObjectName(QStringLiteral("markAllRead"));
     _markAll->setCursor(Qt::PointingHandCursor);
@@ -221,7 +224,7 @@ NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent)
     Card* panel = UiKit::card(&panelCol, 20);
     panel->setRadius(16);
     panel->setObjectName(QStringLiteral("notificationsPanel"));
-    panelCol->addWidget(PlainLabel::make(QStringLiteral("Notifications"), 16, 700, theme.textPrimary));
+    panelCol->addWidget(PlainLabel::make(trKey(QStringLiteral("notifications")), 16, 700, theme.textPrimary));
     _total = PlainLabel::make(QString(), 13, 400, Material::grey600, QStringLiteral("notificationsTotal"));
     panelCol->addWidget(_total);
     panelCol->addWidget(UiKit::divider());

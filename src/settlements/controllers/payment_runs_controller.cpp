@@ -2,6 +2,7 @@
 
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
+#include "foundation/formatting/date_utils.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/downloads/download_names.h"
 #include "foundation/json_readers.h"
@@ -270,7 +271,7 @@ std::optional<std::pair<QDate, QDate>> PaymentRunsController::presetRange(const 
 
 QString PaymentRunsController::formatAmount(const QJsonValue& value)
 {
-    return QStringLiteral("KES ") + Money::read(value).value_or(Money()).plain();
+    return Money::read(value).value_or(Money()).shown();
 }
 
 QString PaymentRunsController::formatDate(const std::optional<QString>& text)
@@ -280,8 +281,7 @@ QString PaymentRunsController::formatDate(const std::optional<QString>& text)
     const std::optional<JsonDateTime> at = JsonReaders::parseIsoDateTime(*text);
     if (!at)
         return *text;
-    const QDate d = at->at.date();
-    return QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year());
+    return DateUtils::shownDay(std::optional<QDateTime>(at->at));
 }
 
 QString PaymentRunsController::getStatusColor(const QString& status)

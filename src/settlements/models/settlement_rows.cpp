@@ -1,5 +1,6 @@
 #include "settlements/models/settlement_rows.h"
 
+#include "foundation/formatting/date_utils.h"
 #include "foundation/json_readers.h"
 
 #include <QRegularExpression>
@@ -31,7 +32,7 @@ Money amountOf(const QJsonObject& row, const QString& key)
     return Money::of(json::number(v));
 }
 
-QString amountText(const Money& value) { return value.plain(); }
+QString amountText(const Money& value) { return value.shown(); }
 
 QString amountText(const QJsonObject& row, const QString& key) { return amountText(amountOf(row, key)); }
 
@@ -41,8 +42,7 @@ QString datePart(const QJsonObject& row, const QString& key)
     if (!settleHasValue(v))
         return QStringLiteral("-");
     const QString text = json::str(v);
-    const qsizetype t = text.indexOf(QLatin1Char('T'));
-    return t < 0 ? text : text.left(t);
+    return DateUtils::shownDay(text).value_or(text);
 }
 
 QString formatUnitLabel(const QJsonValue& value)

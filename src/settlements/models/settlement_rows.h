@@ -22,10 +22,10 @@ QString statusOf(const QJsonObject& row);
 QString textOr(const QJsonObject& row, const QString& key, const QString& fallback = QStringLiteral("-"));
 // An amount: the key's text form (missing: "0") read as a decimal number, 0 when it is not one.
 Money amountOf(const QJsonObject& row, const QString& key);
-// The amount with two decimals, a point, no prefix and no grouping.
+// The amount as every page shows money ("KSh 1,234.56").
 QString amountText(const QJsonObject& row, const QString& key);
 QString amountText(const Money& value);
-// A period date: the text before the first "T"; "-" when the key is missing.
+// A period date as every page shows a day; "-" when the key is missing.
 QString datePart(const QJsonObject& row, const QString& key);
 // The unit label: "-" for nothing, a plain label trimmed, and for a generated
 // "property_units_unit_label_" key "Unit <n>" from "_l_<n>_" or the trailing

@@ -526,7 +526,7 @@ void BatchActionDialog::sync()
     _pickers->accounts()->setEnabled(!_pickers->loadingAccounts());
     _cashSpinner->setVisible(cash && _cashLoading);
     _cashBox->setVisible(cash && !_cashLoading);
-    _cashValue->setText(QStringLiteral("KES ") + SettlementRows::amountText(_cash));
+    _cashValue->setText(SettlementRows::amountText(_cash));
 
     if (_dialog && _dialog->submitButton() && !_dialog->isBusy())
         _dialog->submitButton()->setEnabled(canContinue() && !(_c && _c->isBatchProcessing()));

@@ -1,6 +1,7 @@
 #include "settlements/screens/payment_run_details_screen.h"
 
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/list/detail_state.h"
 #include "foundation/router/router_delegate.h"
@@ -91,7 +92,7 @@ QWidget* metaChip(const QString& icon, const QString& label, PlainLabel** value)
 void styleChip(PlainLabel* chip, const QString& status, qreal tint)
 {
     const QColor colour = PaymentRunsTab::statusColour(status);
-    chip->setText(status.toUpper());
+    chip->setText(valueInWords(status));
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px; font-weight: 700;")
                             .arg(UiKit::css(colour), UiKit::css(Material::withOpacity(colour, tint))));
 }
@@ -158,7 +159,7 @@ QList<ScheduleModel::Column> PaymentRunDetailsScreen::columns(const QString& sta
     Column amount = text("amount", scheduleAmount);
     amount.weight = QFont::Bold;
     Column chip{.headerKey = QStringLiteral("status"), .headerUpper = false, .badge = true};
-    chip.text = [status](const QJsonObject&) { return status.toUpper(); };
+    chip.text = [status](const QJsonObject&) { return valueInWords(status); };
     chip.color = [status](const QJsonObject&) { return PaymentRunsTab::statusColour(status); };
     return {name, method, bank, account, channel, ref, property, amount, chip};
 }
@@ -266,7 +267,7 @@ PaymentRunDetailsScreen::PaymentRunDetailsScreen(qint64 paymentRunId, QWidget* p
             card.icon = QStringLiteral("user");
             card.tile = Material::withOpacity(ThemeController::current().primary, 0.12);
             card.title = beneficiary(row);
-            card.badge = status.toUpper();
+            card.badge = valueInWords(status);
             card.badgeColour = PaymentRunsTab::statusColour(status);
             card.rows = {{QStringLiteral("Settlement"), settlementRef(row)},
                          {QStringLiteral("Amount"), scheduleAmount(row)},

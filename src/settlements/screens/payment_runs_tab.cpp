@@ -1,6 +1,7 @@
 #include "settlements/screens/payment_runs_tab.h"
 
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
@@ -49,7 +50,7 @@ AccentCard runCard(const QJsonObject& row)
     card.accent = colour;
     card.title = runReference(row);
     card.subtitle = runDate(row);
-    card.badge = runStatus(row).toUpper();
+    card.badge = valueInWords(runStatus(row));
     card.badgeColour = colour;
     card.rows = {{QStringLiteral("Total Amount"), PaymentRunsController::formatAmount(row.value(QStringLiteral("total_amount")))},
                  {QStringLiteral("Settlements"), runSettlements(row)}};
@@ -92,7 +93,8 @@ QList<PaymentRunModel::Column> PaymentRunsTab::columns()
     Column count{.headerKey = QStringLiteral("settlements"), .headerUpper = false};
     count.text = runSettlements;
     Column status{.headerKey = QStringLiteral("status"), .headerUpper = false, .badge = true};
-    status.text = [](const QJsonObject& r) { return runStatus(r).toUpper(); };
+    status.text = [](const QJsonObject& r) { return runStatus(r); };
+    status.worded = true;
     status.color = [](const QJsonObject& r) { return statusColour(runStatus(r)); };
     Column actions = PaymentRunModel::keyedActionsCell(QStringLiteral("actions"));
     actions.headerUpper = false;

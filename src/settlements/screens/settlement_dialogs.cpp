@@ -273,7 +273,7 @@ void SettlementPayoutForm::sync()
     _cashSpinner->setVisible(cash && _cashLoading);
     _cashBox->setVisible(cash && !_cashLoading && _cash.has_value());
     if (_cash)
-        _cashValue->setText(QStringLiteral("KES ") + SettlementRows::amountText(*_cash));
+        _cashValue->setText(SettlementRows::amountText(*_cash));
     QString cashText;
     if (cash && !_cashLoading && !_cash)
         cashText = QStringLiteral("The cash balance could not be loaded. Choose Cash again to retry.");

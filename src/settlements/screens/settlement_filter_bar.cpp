@@ -122,7 +122,7 @@ void SettlementFilterBar::fillWideForm(QVBoxLayout* form)
     _aggregate[0]->setMinimumWidth(120);
     top->addWidget(download);
     top->addWidget(_aggregate[0]);
-    _reset = FilterWidgets::linkButton(QStringLiteral("settlementResetButton"), QStringLiteral("Reset"), theme.primary, QString(), 8);
+    _reset = FilterWidgets::linkButton(QStringLiteral("settlementResetButton"), trKey(QStringLiteral("reset")), theme.primary, QString(), 8);
     clearsFilters(_reset);
     top->addWidget(_reset);
     addWideRefresh(top);

@@ -1,6 +1,7 @@
 #include "settlements/screens/settlements_tab.h"
 
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/i18n/translations.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
 #include "settlements/models/settlement_rows.h"
@@ -32,7 +33,7 @@ AccentCard settleCard(const QJsonObject& row)
     const QString status = SettlementRows::statusOf(row);
     card.accent = SettlementLook::barColour(status);
     card.title = textOr(row, QStringLiteral("landlord_name"));
-    card.badge = textOr(row, QStringLiteral("status"));
+    card.badge = valueInWords(textOr(row, QStringLiteral("status")));
     card.badgeColour = SettlementLook::chipColour(status);
     card.rows = {
         {trKey(QStringLiteral("period")), SettlementRows::datePart(row, QStringLiteral("period_start")) + QStringLiteral(" to ") +

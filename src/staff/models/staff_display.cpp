@@ -1,5 +1,7 @@
 #include "staff/models/staff_display.h"
 
+#include "foundation/formatting/string_format.h"
+
 namespace StaffDisplay {
 
 QString formatDateTime(const QDateTime& at)
@@ -20,7 +22,7 @@ QString accountStatus(const std::optional<QString>& status)
         return QStringLiteral("N/A");
     if (status->trimmed().isEmpty())
         return *status;
-    return status->left(1).toUpper() + status->mid(1).toLower();
+    return valueInWords(*status);
 }
 
 QString lastLogin(const Staff& staff)

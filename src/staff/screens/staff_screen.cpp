@@ -1,6 +1,7 @@
 #include "staff/screens/staff_screen.h"
 
 #include "foundation/async.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "staff/controllers/staff_controller.h"
@@ -83,6 +84,8 @@ RegisterBars::Options staffBarOptions()
     o.boxWidths = {{QStringLiteral("staffStatus"), 140}, {QStringLiteral("staffRole"), 160}};
     o.chipOrder = {QStringLiteral("staffRole"), QStringLiteral("staffStatus")};
     o.resetName = QStringLiteral("staffResetButton");
+    o.resetText = trKey(QStringLiteral("reset"));
+    o.resetChipText = o.resetText;
     o.resetChipName = QStringLiteral("staffResetChip");
     return o;
 }

@@ -48,6 +48,7 @@ QList<Model::Column> columns()
     type.text = [](const SupportTicketRow& r) {
         return SupportCells::text(r.json, "request_type").value_or(SupportCells::text(r.json, "category").value_or(QStringLiteral("-")));
     };
+    type.worded = true;
     Column status{.headerText = QStringLiteral("Status")};
     status.text = [](const SupportTicketRow& r) { return SupportCells::statusChip(SupportCells::text(r.json, "status")).text; };
     status.color = [](const SupportTicketRow& r) { return SupportCells::statusChip(SupportCells::text(r.json, "status")).foreground; };

@@ -1,13 +1,14 @@
 #include "support/screens/agent_support_ticket_details_screen.h"
 
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/list/detail_state.h"
 #include "foundation/router/router_delegate.h"
-#include "support/screens/support_thread_view.h"
-#include "support/screens/support_ticket_part.h"
 #include "support/screens/portal_support_cells.h"
 #include "support/screens/staff_assignment_dialog.h"
+#include "support/screens/support_thread_view.h"
 #include "support/screens/support_ticket_cells.h"
+#include "support/screens/support_ticket_part.h"
 #include "support/screens/update_support_request_status_dialog.h"
 #include "support/support_timings.h"
 #include "ui/list/detail_page_scaffold.h"
@@ -220,7 +221,7 @@ void AgentSupportTicketDetailsScreen::sync()
     };
     show(QStringLiteral("status"), Cells::pageStatus(ticketText(*t, "status"), dark));
     const std::optional<QString> type = ticketText(*t, "request_type");
-    show(QStringLiteral("type"), type ? std::optional(Cells::neutral(type->toUpper(), dark)) : std::nullopt);
+    show(QStringLiteral("type"), type ? std::optional(Cells::neutral(valueInWords(*type), dark)) : std::nullopt);
     const std::optional<QString> priority = ticketText(*t, "priority");
     show(QStringLiteral("priority"), priority ? std::optional(Cells::priority(priority, dark)) : std::nullopt);
     _rows.forget();

@@ -1,5 +1,6 @@
 #include "support/screens/portal_support_cells.h"
 
+#include "foundation/formatting/string_format.h"
 #include "support/screens/support_ticket_cells.h"
 #include "ui/theme/material_colors.h"
 
@@ -64,7 +65,7 @@ QString statusLabel(const std::optional<QString>& status)
 {
     if (!status)
         return QStringLiteral("N/A");
-    return status->toUpper().replace(QLatin1Char('_'), QLatin1Char(' '));
+    return valueInWords(*status);
 }
 
 Chip listStatus(const std::optional<QString>& status, bool dark)
@@ -124,19 +125,19 @@ Chip priority(const std::optional<QString>& priority, bool dark)
         family = QStringLiteral("yellow");
     else if (p == QLatin1String("low"))
         family = QStringLiteral("green");
-    return colours(family, priority ? priority->toUpper() : QStringLiteral("N/A"), dark);
+    return colours(family, priority ? valueInWords(*priority) : QStringLiteral("N/A"), dark);
 }
 
 QString listDate(const std::optional<QString>& iso, const QString& missing)
 {
     if (!iso || iso->isEmpty())
         return missing;
-    return SupportCells::formatted(iso, QStringLiteral("dd/MM/yyyy"));
+    return SupportCells::day(iso);
 }
 
-QString landlordTime(const std::optional<QString>& iso) { return SupportCells::formatted(iso, QStringLiteral("MMM dd, yyyy hh:mm AP")); }
+QString landlordTime(const std::optional<QString>& iso) { return SupportCells::dayAndTime(iso); }
 
-QString tenantTime(const std::optional<QString>& iso) { return SupportCells::formatted(iso, QStringLiteral("dd MMM yyyy, hh:mm AP")); }
+QString tenantTime(const std::optional<QString>& iso) { return SupportCells::dayAndTime(iso); }
 
 int messageCount(const QJsonObject& row)
 {

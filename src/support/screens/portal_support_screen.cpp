@@ -1,4 +1,5 @@
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/list/paged_list_state.h"
 #include "support/controllers/landlord_support_controller.h"
 #include "support/controllers/tenant_support_controller.h"
@@ -40,6 +41,7 @@ QList<PortalSupportScreen::Model::Column> portalListColumns()
     subject.tooltip = [](const QJsonObject& r) { return Cells::text(r, "subject").value_or(QString()); };
     Column type{.headerText = QStringLiteral("REQUEST TYPE")};
     type.text = [](const QJsonObject& r) { return Cells::requestType(r).value_or(QStringLiteral("N/A")); };
+    type.worded = true;
     Column priority{.headerText = QStringLiteral("PRIORITY")};
     priority.text = [](const QJsonObject& r) { return Cells::priority(Cells::text(r, "priority")).text; };
     priority.color = [](const QJsonObject& r) { return Cells::priority(Cells::text(r, "priority")).label; };
@@ -74,7 +76,7 @@ AccentCard portalListCard(const QJsonObject& r)
     c.subtitle = Cells::code(r);
     c.badge = chip.text;
     c.badgeColour = chip.label;
-    c.rows = {{Cells::requestType(r).value_or(QStringLiteral("other")).toUpper(), p.text},
+    c.rows = {{valueInWords(Cells::requestType(r).value_or(QStringLiteral("other"))), p.text},
               {QStringLiteral("Created"), Cells::listDate(Cells::text(r, "created_at"), QStringLiteral("-"))}};
     c.rowColours = {p.label};
     const int count = Cells::messageCount(r);

@@ -1,4 +1,5 @@
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/list/detail_state.h"
 #include "foundation/router/router_delegate.h"
 #include "support/controllers/landlord_support_controller.h"
@@ -233,7 +234,7 @@ void PortalSupportTicketPage::sync()
     PlainLabel* category = _chips.value(QStringLiteral("category"));
     category->setVisible(type.has_value());
     if (type) {
-        const Cells::Chip neutral = Cells::neutral(type->toUpper(), dark);
+        const Cells::Chip neutral = Cells::neutral(valueInWords(*type), dark);
         Cells::styleChip(category, neutral, s.chip);
         _chipFamilies.insert(QStringLiteral("category"), neutral.family);
     }

@@ -82,14 +82,15 @@ SupportTickets::Model* SupportTickets::makeModel(QObject* parent)
         columns[at].text = std::move(text);
     };
     column(Number, "TICKET", [](const QJsonObject& t) { return str(t, "ticket_number"); });
-    column(Status, "STATUS", [](const QJsonObject& t) { return deskStatus(t).toUpper(); });
+    column(Status, "STATUS", [](const QJsonObject& t) { return deskStatus(t); });
     columns[Status].badge = true;
     columns[Status].value = [](const QJsonObject& t) { return QVariant(SupportScreen::statusColor(deskStatus(t))); };
     columns[Status].color = [](const QJsonObject& t) { return Material::hue(SupportScreen::statusColor(deskStatus(t))).s700; };
     column(Subject, "SUBJECT", [](const QJsonObject& t) { return str(t, "subject"); });
     column(Description, "DESCRIPTION", [](const QJsonObject& t) { return str(t, "description"); });
     column(Department, "DEPARTMENT", [](const QJsonObject& t) { return present(t, "department") ? str(t, "department") : QString(); });
-    column(Priority, "PRIORITY", [](const QJsonObject& t) { return deskPriority(t).toUpper(); });
+    column(Priority, "PRIORITY", [](const QJsonObject& t) { return deskPriority(t); });
+    columns[Priority].worded = true;
     columns[Priority].value = [](const QJsonObject& t) { return QVariant(SupportScreen::priorityColor(deskPriority(t))); };
     columns[Priority].color = [](const QJsonObject& t) { return Material::hue(SupportScreen::priorityColor(deskPriority(t))).s600; };
     column(Date, "DATE", [](const QJsonObject& t) { return SupportScreen::ticketDate(str(t, "created_at")); });
@@ -163,9 +164,7 @@ QString SupportScreen::priorityColor(const QString& priority)
 
 QString SupportScreen::ticketDate(const QString& createdAt)
 {
-    // Written as sent: an answer in UTC shows UTC.
-    const std::optional<QDateTime> at = SupportCells::clockTime(createdAt);
-    return at ? QLocale(QStringLiteral("en_US")).toString(*at, QStringLiteral("MMM d, yyyy • h:mm AP")) : QString();
+    return createdAt.isEmpty() ? QString() : SupportCells::dayAndTime(createdAt);
 }
 
 QString SupportScreen::validateSubject(const QString& text)

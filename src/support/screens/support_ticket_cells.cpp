@@ -1,5 +1,8 @@
 #include "support/screens/support_ticket_cells.h"
 
+#include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -30,7 +33,7 @@ QString userType(const SupportTicketRow& row)
     return type.value_or(QStringLiteral("tenant"));
 }
 
-QString shoutText(const QString& value) { return QString(value).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper(); }
+QString shoutText(const QString& value) { return valueInWords(value); }
 
 QColor userTypeColour(const QString& userType)
 {
@@ -76,8 +79,22 @@ QString formatted(const std::optional<QString>& iso, const QString& pattern)
     return at ? QLocale(QLocale::English, QLocale::UnitedStates).toString(*at, pattern) : *iso;
 }
 
-QString day(const std::optional<QString>& iso) { return formatted(iso, QStringLiteral("dd MMM yyyy")); }
+QString shown(const std::optional<QString>& iso, bool withTime)
+{
+    if (!iso || iso->isEmpty())
+        return QStringLiteral("N/A");
+    QDateTime at = QDateTime::fromString(*iso, Qt::ISODateWithMs);
+    if (!at.isValid())
+        at = QDateTime::fromString(*iso, Qt::ISODate);
+    if (!at.isValid()) {
+        // A bare day, or no date at all.
+        return formatted(iso, withTime ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy"));
+    }
+    return withTime ? DateUtils::shownDayTime(at) : DateUtils::shownDay(at);
+}
 
-QString dayAndTime(const std::optional<QString>& iso) { return formatted(iso, QStringLiteral("dd MMM yyyy, hh:mm AP")); }
+QString day(const std::optional<QString>& iso) { return shown(iso, false); }
+
+QString dayAndTime(const std::optional<QString>& iso) { return shown(iso, true); }
 
 } // namespace SupportCells

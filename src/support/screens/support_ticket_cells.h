@@ -24,7 +24,7 @@ Chip statusChip(const std::optional<QString>& status);
 std::optional<QString> text(const QJsonObject& row, const char* key);
 // "tenant" when missing.
 QString userType(const SupportTicketRow& row);
-// "_" as a space, in capitals.
+// A server value in words.
 QString shoutText(const QString& value);
 // Blue for a landlord, green otherwise.
 QColor userTypeColour(const QString& userType);
@@ -40,10 +40,11 @@ std::optional<QDateTime> clockTime(const QString& iso);
 // `pattern` in en_US in the clock time the text states; "N/A" for none or
 // empty; a text that is no date as it is.
 QString formatted(const std::optional<QString>& iso, const QString& pattern);
-// "dd MMM yyyy" in en_US in the clock time the text states; "N/A" for none or
-// empty; a text that is no date as it is.
+// The moment an ISO-8601 text states as every page shows one, in the user's
+// time zone: its day, or its day and time; "N/A" for none or empty; a text
+// that is no date as it is.
+QString shown(const std::optional<QString>& iso, bool withTime);
 QString day(const std::optional<QString>& iso);
-// "dd MMM yyyy, hh:mm a" by the same rules.
 QString dayAndTime(const std::optional<QString>& iso);
 
 } // namespace SupportCells

@@ -67,9 +67,10 @@ QString severityIcon(const QString& severity)
 
 QString entityTypeShown(const QString& entityType) { return QString(entityType).replace(u'-', u' '); }
 
-QString dateTimeShown(const QDateTime& at) { return at.toString(QStringLiteral("d/M/yyyy H:mm")); }
+// In the user's time zone, as every page shows a moment.
+QString dateTimeShown(const QDateTime& at) { return DateUtils::shownDayTime(at); }
 
-QString dayShown(const QDate& day) { return day.toString(QStringLiteral("d/M/yyyy")); }
+QString dayShown(const QDate& day) { return DateUtils::formatDate(std::optional<QDate>(day)); }
 }
 
 using namespace SystemLogDisplay;
@@ -83,9 +84,11 @@ QList<SystemLogs::Model::Column> logColumns()
 {
     using Column = SystemLogs::Model::Column;
     Column entity{.headerKey = QStringLiteral("entity")};
-    entity.text = [](const SystemLog& l) { return entityTypeShown(l.entityType).toUpper(); };
+    entity.text = [](const SystemLog& l) { return entityTypeShown(l.entityType); };
+    entity.worded = true;
     Column severity{.headerKey = QStringLiteral("severity")};
-    severity.text = [](const SystemLog& l) { return l.severityName.toUpper(); };
+    severity.text = [](const SystemLog& l) { return l.severityName; };
+    severity.worded = true;
     severity.color = [](const SystemLog& l) { return severityColor(l.severityName); };
     Column action{.headerKey = QStringLiteral("action")};
     action.text = [](const SystemLog& l) { return l.action; };

@@ -1,6 +1,7 @@
 #include "tenant_portal/models/tenant_deposits_text.h"
 
 #include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/money/money.h"
 
 #include <QLocale>
@@ -10,8 +11,6 @@ namespace {
 const QString kDepositNone = QStringLiteral("\u2014");
 
 QString depositLowered(const std::optional<QString>& s) { return s ? s->trimmed().toLower() : QString(); }
-
-QLocale depositEnglish() { return QLocale(QLocale::English, QLocale::UnitedStates); }
 
 } // namespace
 
@@ -33,7 +32,7 @@ QString day(const std::optional<JsonDateTime>& at)
 {
     if (!at || !at->at.isValid())
         return kDepositNone;
-    return depositEnglish().toString(at->at.date(), QStringLiteral("dd MMM yyyy"));
+    return DateUtils::shownDay(std::optional<QDateTime>(at->at));
 }
 
 std::optional<Money> heldOf(const Deposit& d) { return d.balance ? d.balance : d.heldDeposit; }
@@ -50,11 +49,7 @@ Money refundAmountOf(const Deposit& d) { return heldOf(d).value_or(Money()); }
 
 QString statusText(const std::optional<QString>& status)
 {
-    QString s = status ? *status : QStringLiteral("unknown");
-    s.replace(QLatin1Char('_'), QLatin1Char(' '));
-    if (!s.isEmpty())
-        s[0] = s[0].toUpper();
-    return s;
+    return valueInWords(status.value_or(QStringLiteral("unknown")));
 }
 
 QString statusColour(const std::optional<QString>& status)
@@ -101,7 +96,7 @@ QString statusAccentTo(const std::optional<QString>& status)
     return QStringLiteral("#4B5563");
 }
 
-QString leaseBadge(const QString& leaseStatus) { return leaseStatus.toUpper(); }
+QString leaseBadge(const QString& leaseStatus) { return valueInWords(leaseStatus); }
 
 QString leaseColour(const QString& leaseStatus)
 {
@@ -117,13 +112,13 @@ QString leaseColour(const QString& leaseStatus)
     return QStringLiteral("#6B7280");
 }
 
-QString ksh(const std::optional<Money>& value) { return value ? value->format(QStringLiteral("KSh "), 0) : QStringLiteral("N/A"); }
+QString ksh(const std::optional<Money>& value) { return Money::shown(value, QStringLiteral("N/A")); }
 
 QString txDay(const std::optional<JsonDateTime>& at)
 {
     if (!at || !at->at.isValid())
         return QStringLiteral("N/A");
-    return DateUtils::formatDate(std::optional<QDateTime>(at->at));
+    return DateUtils::shownDay(std::optional<QDateTime>(at->at));
 }
 
 QString code(const Deposit& d)
@@ -161,9 +156,7 @@ QString chipText(const std::optional<QString>& status)
 {
     if (!status)
         return QStringLiteral("N/A");
-    QString s = status->toUpper();
-    s.replace(QLatin1Char('_'), QLatin1Char(' '));
-    return s;
+    return valueInWords(*status);
 }
 
 Chip chip(const std::optional<QString>& status)

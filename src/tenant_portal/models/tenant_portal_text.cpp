@@ -1,5 +1,7 @@
 #include "tenant_portal/models/tenant_portal_text.h"
 
+#include "foundation/formatting/date_utils.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/http/api_path.h"
 #include "foundation/json_readers.h"
 
@@ -13,12 +15,6 @@
 
 namespace {
 
-const QLocale& usLocale()
-{
-    static const QLocale us(QStringLiteral("en_US"));
-    return us;
-}
-
 std::optional<QDateTime> stampOf(const QJsonValue& value)
 {
     const std::optional<QString> text = TenantBillingText::textOf(value);
@@ -30,12 +26,12 @@ std::optional<QDateTime> stampOf(const QJsonValue& value)
     return parsed->at;
 }
 
-QString formatStamp(const QJsonValue& value, const QString& pattern)
+QString formatStamp(const QJsonValue& value, bool withTime)
 {
     const std::optional<QDateTime> at = stampOf(value);
     if (!at)
         return QStringLiteral("-");
-    return usLocale().toString(*at, pattern);
+    return withTime ? DateUtils::shownDayTime(*at) : DateUtils::shownDay(at);
 }
 
 } // namespace
@@ -51,25 +47,20 @@ Money amountOf(const QJsonValue& value)
 }
 
 // A negative amount keeps its minus even when it rounds to no whole shilling.
-QString money(const Money& amount)
-{
-    const QString prefix = QStringLiteral("KES ");
-    return amount.isNegative() ? QStringLiteral("-") + prefix + amount.abs().grouped(0) : prefix + amount.grouped(0);
-}
+QString money(const Money& amount) { return amount.shown(); }
 
 QString signedMoney(const Money& amount) { return money(amount); }
 
-QString formatDate(const QJsonValue& value) { return formatStamp(value, QStringLiteral("dd MMM yyyy")); }
+QString formatDate(const QJsonValue& value) { return formatStamp(value, false); }
 
-QString formatDateTime(const QJsonValue& value) { return formatStamp(value, QStringLiteral("dd MMM yyyy, HH:mm")); }
+QString formatDateTime(const QJsonValue& value) { return formatStamp(value, true); }
 
 QString capitalize(const std::optional<QString>& text)
 {
     if (!text || text->isEmpty())
         return QStringLiteral("-");
     QString out = *text;
-    out.replace(QLatin1Char('_'), QLatin1Char(' '));
-    return out.left(1).toUpper() + out.mid(1);
+    return valueInWords(out);
 }
 
 QString capitalize(const QJsonValue& value) { return capitalize(textOf(value)); }
@@ -196,7 +187,7 @@ namespace TenantDashboardText {
 
 QString money(const QJsonValue& amount)
 {
-    return TenantBillingText::amountOf(amount).format(QStringLiteral("KSh "), 0);
+    return TenantBillingText::amountOf(amount).shown();
 }
 
 QString formatTimestamp(const QString& requestedAt, const QDateTime& now)
@@ -223,16 +214,14 @@ QString formatDate(const QString& text)
     const std::optional<JsonDateTime> parsed = JsonReaders::parseIsoDateTime(text.trimmed());
     if (!parsed || !parsed->at.isValid())
         return text;
-    return usLocale().toString(parsed->at.date(), QStringLiteral("MMM dd, yyyy"));
+    return DateUtils::shownDay(std::optional<QDateTime>(parsed->at));
 }
 
 QString statusBadge(const std::optional<QString>& status)
 {
     if (!status)
-        return QStringLiteral("UNKNOWN");
-    QString out = *status;
-    out.replace(QLatin1Char('_'), QLatin1Char(' '));
-    return out.toUpper();
+        return valueInWords(QStringLiteral("unknown"));
+    return valueInWords(*status);
 }
 
 StatusTone statusTone(const std::optional<QString>& status)

@@ -38,6 +38,7 @@ QList<DtModel::Column> dtColumns()
     unit.text = [](const Deposit& d) { return dtOrNa(d.unitLabel); };
     Col type{.headerText = "TYPE"};
     type.text = [](const Deposit& d) { return dtOrNa(d.depositType); };
+    type.worded = true;
     Col amount{.headerText = "AMOUNT"};
     amount.text = [](const Deposit& d) { return T::ksh(d.amount); };
     Col paid{.headerText = "PAID"};

@@ -1,5 +1,6 @@
 #include "tenant_portal/screens/tenant_billing_dialogs.h"
 
+#include "foundation/formatting/string_format.h"
 #include "tenant_portal/models/tenant_portal_text.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
@@ -223,7 +224,7 @@ void TenantBillingDetailsDialog::buildLease(const QJsonObject& row)
               QStringLiteral("propertyInformation"));
     QList<QPair<QString, QString>> lease{
         {QStringLiteral("Lease Code"), detailsText(row, "lease_code", QStringLiteral("-"))},
-        {QStringLiteral("Status"), detailsText(row, "lease_status", QStringLiteral("unknown")).toUpper()},
+        {QStringLiteral("Status"), valueInWords(detailsText(row, "lease_status", QStringLiteral("unknown")))},
         {QStringLiteral("Rent"), detailsMoney(row, "rent_amount")},
         {QStringLiteral("Deposit"), detailsMoney(row, "deposit_amount")},
         {QStringLiteral("Frequency"), capitalize(row.value(QStringLiteral("billing_frequency")))}};

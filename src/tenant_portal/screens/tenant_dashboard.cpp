@@ -4,6 +4,7 @@
 
 #include "ui/widgets/dashboard_loading_skeleton.h"
 #include "foundation/async.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/router/router_delegate.h"
 #include "tenant_portal/models/tenant_portal_text.h"
 #include "tenant_portal/tenant_portal_timings.h"
@@ -263,7 +264,7 @@ QWidget* TenantDashboard::buildSummary()
         QColor colour;
     };
     const QList<Spec> specs{
-        {QStringLiteral("Current Balance"), QString::number(balance.wholeUnits()), QStringLiteral("KES "),
+        {QStringLiteral("Current Balance"), QString::number(balance.wholeUnits()), QStringLiteral("KSh "),
          QStringLiteral("Account balance"), QStringLiteral("currentBalance"), QStringLiteral("wallet"), Material::blue},
         {QStringLiteral("Upcoming Bills"), count(s ? s->upcomingBillsCount : std::nullopt), QString(),
          QStringLiteral("Due within 30 days"), QStringLiteral("upcomingBills"), QStringLiteral("receipt"), Material::orange},
@@ -345,7 +346,7 @@ QWidget* TenantDashboard::buildLeasesCard()
         unitRow->addWidget(PlainLabel::make(QStringLiteral("Unit ") + TenantBillingText::textOr(lease, QStringLiteral("unit_label"),
                                                                                              QStringLiteral("Unknown")),
                                             13, 400, Material::grey600, QStringLiteral("leaseUnit")));
-        unitRow->addWidget(tenantBadge(TenantBillingText::textOr(lease, QStringLiteral("lease_status"), QStringLiteral("ACTIVE")).toUpper(),
+        unitRow->addWidget(tenantBadge(valueInWords(TenantBillingText::textOr(lease, QStringLiteral("lease_status"), QStringLiteral("active"))),
                                        Material::green, QStringLiteral("leaseStatus")));
         unitRow->addStretch(1);
         itemCol->addLayout(unitRow);
@@ -419,7 +420,7 @@ QWidget* TenantDashboard::buildPaymentsCard()
         auto* left = new QVBoxLayout();
         left->setSpacing(2);
         left->addWidget(PlainLabel::make(
-            TenantBillingText::textOr(payment, QStringLiteral("payment_method"), QStringLiteral("PAYMENT")).toUpper(), 14, 500,
+            valueInWords(TenantBillingText::textOr(payment, QStringLiteral("payment_method"), QStringLiteral("payment"))), 14, 500,
             theme.textPrimary, QStringLiteral("paymentMethod")));
         if (const auto paid = textOf(payment.value(QStringLiteral("paid_on"))))
             left->addWidget(PlainLabel::make(TenantDashboardText::formatDate(*paid), 12, 400, Material::grey600,

@@ -5,6 +5,7 @@
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/downloads/download_names.h"
+#include "foundation/formatting/string_format.h"
 #include "foundation/http/api_path.h"
 #include "foundation/http/http_response.h"
 #include "foundation/list/export_flow.h"
@@ -166,7 +167,7 @@ QList<TenantRowModel::Column> paymentColumns()
     code.text = [](const QJsonObject& r) { return tdt::dashOr(r.value(QStringLiteral("payment_code"))); };
     TenantRowModel::Column method{.headerText = QStringLiteral("Method")};
     method.text = [](const QJsonObject& r) { return tdt::methodText(r); };
-    method.cardText = [](const QJsonObject& r) { return tdt::methodText(r).toUpper(); };
+    method.cardText = [](const QJsonObject& r) { return valueInWords(tdt::methodText(r)); };
     TenantRowModel::Column amount{.headerText = QStringLiteral("Amount"), .alignment = Qt::AlignRight | Qt::AlignVCenter};
     amount.text = [](const QJsonObject& r) { return tdt::formatCurrency(r.value(QStringLiteral("amount"))); };
     amount.cardText = [](const QJsonObject& r) { return tdt::wholeShillings(r.value(QStringLiteral("amount"))); };

@@ -66,12 +66,12 @@ QString formatCurrency(const QJsonValue& value)
 {
     if (isAbsent(value))
         return kTenantDash;
-    return QStringLiteral("KES ") + groupedAmount(amountOf(value));
+    return amountOf(value).shown();
 }
 
 QString formatSignedCurrency(const Money& value)
 {
-    return (value.isNegative() ? QStringLiteral("- KES ") : QStringLiteral("+ KES ")) + groupedAmount(value.abs());
+    return (value.isNegative() ? QStringLiteral("- ") : QStringLiteral("+ ")) + value.abs().shown();
 }
 
 QString formatSignedCurrency(const QJsonValue& value)
@@ -88,7 +88,7 @@ std::optional<QString> capitalize(const std::optional<QString>& text)
 {
     if (!text || text->isEmpty())
         return std::nullopt;
-    return text->left(1).toUpper() + text->mid(1);
+    return valueInWords(*text);
 }
 
 QColor badgeColor(const QString& status)
@@ -108,13 +108,12 @@ QColor badgeColor(const QString& status)
 
 QString badgeLabel(const std::optional<QString>& status)
 {
-    const auto c = capitalize(status);
-    return c ? QString(*c).replace(QLatin1Char('_'), QLatin1Char(' ')) : QStringLiteral("N/A");
+    return capitalize(status).value_or(QStringLiteral("N/A"));
 }
 
 QString wholeShillings(const QJsonValue& value)
 {
-    return QStringLiteral("KSh ") + QString::number(amountOf(value).wholeUnits());
+    return amountOf(value).shown();
 }
 
 QString emailText(const QString& email) { return StringFormatExtension::shortEmail(email); }
@@ -157,7 +156,7 @@ Rows contactRows(const Tenant& t)
 
 QString totalBalanceText(const Tenant& t)
 {
-    return t.outstandingBalance ? QStringLiteral("KES ") + groupedAmount(*t.outstandingBalance) : kTenantDash;
+    return t.outstandingBalance ? t.outstandingBalance->shown() : kTenantDash;
 }
 
 QColor totalBalanceColor(const Tenant& t)
@@ -207,7 +206,7 @@ QString billTypeText(const QJsonObject& bill, const QString& none)
     const auto type = tenantPresentText(bill.value(QStringLiteral("bill_type")));
     if (!type)
         return none;
-    return capitalize(QString(*type).replace(QLatin1Char('_'), QLatin1Char(' '))).value_or(none);
+    return capitalize(*type).value_or(none);
 }
 
 QString billDescriptionText(const QJsonObject& bill)
@@ -249,7 +248,7 @@ QString entryTypeText(const QJsonObject& entry)
     const auto type = tenantPresentText(entry.value(QStringLiteral("entry_type")));
     if (!type)
         return kTenantDash;
-    return capitalize(QString(*type).replace(QLatin1Char('_'), QLatin1Char(' '))).value_or(kTenantDash);
+    return capitalize(*type).value_or(kTenantDash);
 }
 
 Money displayAmount(const QJsonObject& entry)
@@ -308,7 +307,7 @@ QString methodText(const QJsonObject& payment)
     const auto m = tenantPresentText(payment.value(QStringLiteral("payment_method")));
     if (!m)
         return QStringLiteral("-");
-    return capitalize(QString(*m).replace(QLatin1Char('_'), QLatin1Char(' '))).value_or(QStringLiteral("-"));
+    return capitalize(*m).value_or(QStringLiteral("-"));
 }
 
 QString dashOr(const QJsonValue& value) { return tenantPresentText(value).value_or(QStringLiteral("-")); }
@@ -353,7 +352,7 @@ AccentCard paymentCard(const QJsonObject& payment)
     const QJsonValue paid = payment.value(QStringLiteral("paid_on"));
     const auto method = tenantPresentText(payment.value(QStringLiteral("payment_method")));
     c.panel = {{QStringLiteral("Date"), isAbsent(paid) ? QStringLiteral("N/A") : formatDateStr(paid)},
-               {QStringLiteral("Method"), method ? QString(*method).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper() : QStringLiteral("N/A")}};
+               {QStringLiteral("Method"), method ? valueInWords(*method) : QStringLiteral("N/A")}};
     return c;
 }
 

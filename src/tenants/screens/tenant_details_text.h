@@ -35,7 +35,7 @@ QString formatSignedCurrency(const Money& value);
 // value; a text that does not parse as it came.
 QString formatDateStr(const QJsonValue& value);
 QString formatDateTimeStr(const QJsonValue& value);
-// The first character upper-cased; none for no text.
+// The value in words; none for no text.
 std::optional<QString> capitalize(const std::optional<QString>& text);
 // The text of a value as shown ("" for none).
 QString textOf(const QJsonValue& value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/formatting/string_format.h"
 #include "foundation/i18n/translations.h"
 
 #include <QAbstractTableModel>
@@ -69,6 +70,9 @@ public:
         std::function<QVariant(const Row&)> decoration{}; // an icon before the text; none: no icon
         int weight = QFont::Normal;
         bool badge = false;   // drawn as a pill tinted with the text colour
+        // The text is a server value (a status, type, method): shown in words.
+        // A badge's text always is.
+        bool worded = false;
         bool onCard = true;   // shown as a label/value pair on narrow cards
         bool actions = false; // the row's actions cell
         int width = 0;        // preferred width, 0: fit the text
@@ -188,7 +192,9 @@ public:
                     return a.first().accessibleName;
                 return a.size() == 1 ? a.first().text : (a.isEmpty() ? QString() : QStringLiteral("Actions"));
             }
-            return c.text ? c.text(r) : QString();
+            if (!c.text)
+                return QString();
+            return c.badge || c.worded ? valueInWords(c.text(r)) : c.text(r);
         case Qt::TextAlignmentRole:
             return int(c.alignment);
         case Qt::ForegroundRole: {
@@ -223,7 +229,9 @@ public:
         case ValueRole:
             return c.value ? c.value(r) : QVariant();
         case CardTextRole:
-            return c.cardText ? c.cardText(r) : data(index, Qt::DisplayRole);
+            if (!c.cardText)
+                return data(index, Qt::DisplayRole);
+            return c.badge || c.worded ? valueInWords(c.cardText(r)) : c.cardText(r);
         case SubTextRole:
             return c.subText ? c.subText(r) : QString();
         case CardColorRole:

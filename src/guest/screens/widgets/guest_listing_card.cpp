@@ -126,7 +126,7 @@ GuestListingCard::GuestListingCard(const QVariantMap& listing, int width, QWidge
         auto* stack = new QVBoxLayout(overlay);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(6);
-        auto* chip = PlainLabel::make(trOrTitleCase(type), 12, QFont::DemiBold, Qt::white, QStringLiteral("typeChip"));
+        auto* chip = PlainLabel::make(valueInWords(type), 12, QFont::DemiBold, Qt::white, QStringLiteral("typeChip"));
         chip->setStyleSheet(QStringLiteral("background: rgba(0,0,0,150); border-radius: 10px; padding: 4px 10px;"));
         stack->addWidget(chip, 0, Qt::AlignLeft);
         _badge = new QWidget(overlay);

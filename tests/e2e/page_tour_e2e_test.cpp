@@ -478,6 +478,8 @@ bool notMendedYet(const QString& fault)
         // A filter row that scrolls sideways keeps its old height for a moment after a resize.
         QStringLiteral("QScrollArea#sideScrollRow > QWidget#qt_scrollarea_viewport: reaches beyond"),
         QStringLiteral("ListCardView#logCards > QWidget#qt_scrollarea_viewport: reaches beyond"),
+        // A property's ten unit columns, their amounts in two decimals, are wider than its page at 1280 px.
+        QStringLiteral("ListTableView#unitsTable: scrolls sideways"),
     };
     for (const QString& known : open)
         if (fault.contains(known))

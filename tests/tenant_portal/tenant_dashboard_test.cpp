@@ -121,7 +121,7 @@ TEST_F(TenantDashboardTest, FiguresAndListsAsTheRecordHoldsThem)
     QStringList owed;
     for (QLabel* l : named<QLabel>(page.get(), "billAmount"))
         owed << l->text();
-    EXPECT_EQ(owed.mid(0, 2), (QStringList{"KSh 5,777", "KSh 451"}));
+    EXPECT_EQ(owed.mid(0, 2), (QStringList{"KSh 5,777.00", "KSh 451.00"}));
     const QList<QLabel*> amounts = named<QLabel>(page.get(), "paymentAmount");
     ASSERT_FALSE(amounts.isEmpty());
     EXPECT_EQ(amounts.first()->text(), "KSh 0.00");

@@ -506,7 +506,7 @@ TEST(LayoutKit, TourChecksSeeColumnsAPageSizedItself)
     table->setColumnWidth(4, 300);
     QCoreApplication::processEvents();
     const QString elided = elisionFaults(&window).join('\n');
-    EXPECT_TRUE(elided.contains(QStringLiteral("the chip \"PROSPECTIVE\""))) << elided.toStdString();
+    EXPECT_TRUE(elided.contains(QStringLiteral("the chip \"Prospective\""))) << elided.toStdString();
     EXPECT_TRUE(elided.contains(QStringLiteral("the heading \"HELD DEPOSIT BALANCE\""))) << elided.toStdString();
     const QString headings = tableHeadingFaults(&window).join('\n');
     EXPECT_TRUE(headings.contains(QStringLiteral("header band ends at 1110 px"))) << headings.toStdString();

@@ -161,7 +161,9 @@ describe('write fault', () => {
     }
     assert.equal((await request(sb, 'DELETE', '/api/agent/properties/1')).status, 500);
     assert.equal((await read()).status, 200);
+    assert.equal((await request(sb, 'GET', '/__sandbox/write-fault')).body.data.answered, 3);
     assert.equal((await request(sb, 'DELETE', '/__sandbox/write-fault')).status, 200);
+    assert.equal((await request(sb, 'GET', '/__sandbox/write-fault')).body.data, null);
     assert.equal((await signIn()).status, 200);
   });
 

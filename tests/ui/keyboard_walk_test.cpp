@@ -758,7 +758,11 @@ QStringList serverErrorFaults(E2eApp& app, QWidget* window, ModalHost* host, con
     for (const QString& f : dialogFaults(form, whole, false))
         faults << QStringLiteral("filled: ") + f;
     const QHash<FormField*, QString> typed = formInput(form);
-    if (app.sandbox().request("PUT", "/__sandbox/write-fault").status != 200)
+    // A message of several lines, as the boxes that clipped theirs had.
+    const QJsonObject fault{{"message", QStringLiteral("Service temporarily unavailable. Your changes were not saved; "
+                                                       "please try again in a few minutes, and if this keeps happening "
+                                                       "ask your agency's administrator to check the service.")}};
+    if (app.sandbox().request("PUT", "/__sandbox/write-fault", fault).status != 200)
         return faults << QStringLiteral("the sandbox's write fault could not be set");
     struct Restore {
         RecordingUiBridge* recorder;

@@ -38,7 +38,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QValidator>
 #include <gtest/gtest.h>
@@ -656,8 +655,8 @@ QHash<FormField*, QString> formInput(FormDialog* form)
     for (FormField* f : form->fields()) {
         if (auto* text = qobject_cast<TextField*>(f))
             input.insert(f, text->text());
-        else if (auto* choice = qobject_cast<ChoiceField*>(f))
-            input.insert(f, choice->comboBox()->currentText());
+        else if (auto* box = qobject_cast<QComboBox*>(f->control()))
+            input.insert(f, box->currentText());
     }
     return input;
 }

@@ -8,6 +8,7 @@ const { FailureLimiter } = require('./lib/limiter');
 const { errorMiddleware, notFound } = require('./lib/http');
 const { guardHost } = require('./lib/net');
 const { loadRoutes } = require('./lib/routes');
+const { writeFaultGate } = require('./routes/dev');
 
 const DEFAULTS = { port: 8787, accessTtl: 900, refreshTtl: 7 * 24 * 3600, reset: false, log: (line) => console.log(line) };
 
@@ -20,6 +21,7 @@ function buildApp(ctx) {
     res.set('Cache-Control', 'no-store');
     next();
   });
+  app.use(writeFaultGate(ctx));
   // Each file of routes/ says where its routers go (lib/routes.js).
   const mounts = loadRoutes();
   for (const m of mounts.filter((x) => x.beforeBody)) app.use(m.at, m.build(ctx));
@@ -43,6 +45,7 @@ async function startSandbox(options = {}) {
     io: null,
     origin: () => `http://127.0.0.1:${port}`,
     lastCodes: new Map(),
+    writeFault: null,
     loginLimiter: new FailureLimiter({ max: 5, windowMs: 60_000 }),
     resetLimiter: new FailureLimiter({ max: 5, windowMs: 15 * 60_000 }),
     log: config.log,

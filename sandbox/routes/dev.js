@@ -2,7 +2,7 @@
 
 const { defineRoutes, mount } = require('../lib/routes');
 const express = require('express');
-const { ok, created, route, HttpError } = require('../lib/http');
+const { ok, created, fail, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { loopbackOnly } = require('../lib/net');
 const { createNotification } = require('../lib/notify');
@@ -203,7 +203,39 @@ function devRouter(ctx) {
     return created(res, row, 'Unmapped payment added');
   }));
 
+  // The service failing on writes, for trying how the client shows it: the
+  // next POST, PUT, PATCH and DELETE requests (under `pathPrefix` when given)
+  // answer 500 until DELETE clears it. Reads and these routes stay served.
+  // GET says how many writes it has answered so far.
+  r.put('/write-fault', route(async (req, res) => {
+    const body = v.body(req);
+    const pathPrefix = v.optionalText(body, 'pathPrefix', 'pathPrefix', { max: 200 }) || '/';
+    if (!pathPrefix.startsWith('/')) throw new HttpError(422, 'pathPrefix must start with /');
+    const message = v.optionalText(body, 'message', 'message', { max: 500 }) || 'Service temporarily unavailable';
+    ctx.writeFault = { pathPrefix, message, answered: 0 };
+    return ok(res, ctx.writeFault, 'Write fault set');
+  }));
+  r.get('/write-fault', route(async (_req, res) => ok(res, ctx.writeFault, ctx.writeFault ? 'Write fault set' : 'No write fault')));
+  r.delete('/write-fault', route(async (_req, res) => {
+    ctx.writeFault = null;
+    return ok(res, null, 'Write fault cleared');
+  }));
+
   return r;
 }
 
-module.exports = defineRoutes(mount('/__sandbox', devRouter));
+const WRITES = new Set(['POST', 'PUT', 'PATCH', 'DELETE']);
+
+// Ahead of every router: answers a write with the fault set by PUT /__sandbox/write-fault.
+function writeFaultGate(ctx) {
+  return (req, res, next) => {
+    const fault = ctx.writeFault;
+    if (!fault || !WRITES.has(req.method) || req.path.startsWith('/__sandbox/') || !req.path.startsWith(fault.pathPrefix)) {
+      return next();
+    }
+    fault.answered += 1;
+    return fail(res, 500, fault.message);
+  };
+}
+
+module.exports = { ...defineRoutes(mount('/__sandbox', devRouter)), writeFaultGate };

@@ -142,3 +142,39 @@ describe('application version policy', () => {
     assert.equal((await setPolicy({ supportExpiresAt: 'someday' })).status, 422);
   });
 });
+
+describe('write fault', () => {
+  let sb;
+  before(async () => { sb = await startSandbox(); });
+  after(() => sb.stop());
+
+  const signIn = () => request(sb, 'POST', '/api/auth/login', { body: { identifier: ACCOUNTS.admin.email, password: ACCOUNTS.admin.password } });
+  const read = () => request(sb, 'GET', '/api/public/app-version?platform=windows&version=1.0.0');
+
+  it('answers every write with 500 until cleared, reads served', async () => {
+    const set = await request(sb, 'PUT', '/__sandbox/write-fault', { body: {} });
+    assert.equal(set.status, 200);
+    for (let i = 0; i < 2; i += 1) {
+      const res = await signIn();
+      assert.equal(res.status, 500);
+      assert.deepEqual(res.body, { success: false, message: 'Service temporarily unavailable' });
+    }
+    assert.equal((await request(sb, 'DELETE', '/api/agent/properties/1')).status, 500);
+    assert.equal((await read()).status, 200);
+    assert.equal((await request(sb, 'GET', '/__sandbox/write-fault')).body.data.answered, 3);
+    assert.equal((await request(sb, 'DELETE', '/__sandbox/write-fault')).status, 200);
+    assert.equal((await request(sb, 'GET', '/__sandbox/write-fault')).body.data, null);
+    assert.equal((await signIn()).status, 200);
+  });
+
+  it('keeps to the path prefix and says the message given', async () => {
+    const set = await request(sb, 'PUT', '/__sandbox/write-fault', { body: { pathPrefix: '/api/agent', message: 'Down for a moment' } });
+    assert.equal(set.status, 200);
+    assert.equal((await signIn()).status, 200);
+    const res = await request(sb, 'POST', '/api/agent/landlords', { body: {} });
+    assert.deepEqual([res.status, res.body], [500, { success: false, message: 'Down for a moment' }]);
+    assert.equal((await request(sb, 'PUT', '/__sandbox/write-fault', { body: { pathPrefix: 'api' } })).status, 422);
+    assert.equal((await request(sb, 'DELETE', '/__sandbox/write-fault')).status, 200);
+    assert.equal((await request(sb, 'POST', '/api/agent/landlords', { body: {} })).status, 401);
+  });
+});

@@ -15,23 +15,31 @@
 #include "support/test_app.h"
 #include "ui/list/column_table_model.h"
 #include "ui/dialogs/animated_dialogs.h"
+#include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_dialog.h"
+#include "ui/forms/form_field.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/list/list_views.h"
 #include "ui/widgets/desktop_input.h"
 #include "ui/widgets/page_focus.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/unified_table_pagination.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QValidator>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -640,6 +648,183 @@ QStringList refusedSubmitFaults(QWidget* window, ModalHost* host, const LayoutRu
     return faults;
 }
 
+// What a showing field of the form holds, to tell that a failed save kept it.
+QHash<FormField*, QString> formInput(FormDialog* form)
+{
+    QHash<FormField*, QString> input;
+    for (FormField* f : form->fields()) {
+        if (auto* text = qobject_cast<TextField*>(f))
+            input.insert(f, text->text());
+        else if (auto* box = qobject_cast<QComboBox*>(f->control()))
+            input.insert(f, box->currentText());
+    }
+    return input;
+}
+
+bool shows(const FormField* f) { return f->isVisible() && f->control() && f->control()->isEnabled(); }
+
+// A plausible value for a text field, by what it asks for.
+QString plausibleText(const TextField* f)
+{
+    const QString what = (f->objectName() + QLatin1Char(' ') + (f->control() ? f->control()->objectName() : QString()) +
+                          QLatin1Char(' ') + (f->label() ? f->label()->text() : QString()))
+                             .toLower();
+    if (qobject_cast<const AmountField*>(f))
+        return QStringLiteral("1000");
+    if (what.contains(QLatin1String("mail")))
+        return QStringLiteral("walk.test@example.com");
+    if (what.contains(QLatin1String("phone")) || what.contains(QLatin1String("mobile")))
+        return QStringLiteral("0712345678");
+    if (f->lineEdit() && f->lineEdit()->validator())
+        return QStringLiteral("10");
+    return QStringLiteral("Walk test entry");
+}
+
+// Fills what a refused submit flagged, as a user would: text fields with a
+// plausible text, pick-lists with their first real choice; dates and other
+// pickers stay as they are. What still refuses (a field's name and message,
+// or the form's), empty when the form passes.
+QString fillFlagged(FormDialog* form)
+{
+    QString refused;
+    for (FormField* f : form->fields()) {
+        if (!shows(f) || f->message().isEmpty())
+            continue;
+        if (auto* text = qobject_cast<TextField*>(f)) {
+            // What it asks for by its name, else a number.
+            for (const QString& value : {plausibleText(text), QStringLiteral("1000"), QStringLiteral("10")}) {
+                text->setText(value);
+                if (f->validate())
+                    break;
+            }
+        } else if (auto* box = qobject_cast<QComboBox*>(f->control())) {
+            // The first entry with a value, else the first that is not a "Select ..." prompt.
+            int pick = -1;
+            for (int i = 0; i < box->count() && pick < 0; ++i) {
+                const QVariant data = box->itemData(i);
+                if (data.isValid() && !data.isNull() && !data.toString().isEmpty())
+                    pick = i;
+            }
+            for (int i = 0; i < box->count() && pick < 0; ++i)
+                if (!box->itemText(i).trimmed().isEmpty() && !box->itemText(i).startsWith(QLatin1String("Select")))
+                    pick = i;
+            if (pick >= 0) {
+                box->setCurrentIndex(pick);
+                Q_EMIT box->activated(pick);
+            }
+        }
+        if (!f->validate() && refused.isEmpty())
+            refused = (f->control() ? f->control()->objectName() : f->objectName()) + QStringLiteral(": ") + f->message();
+    }
+    if (refused.isEmpty() && !form->validate())
+        refused = QStringLiteral("the form");
+    return refused;
+}
+
+// The harness records what controllers show; while it lives, error dialogs
+// show in the window as a user sees them (questions are still answered yes).
+struct ShownErrors : RecordingUiBridge {
+    QCoro::Task<void> showErrorDialog(QString message, QString title, Callback onPressed) override
+    {
+        co_await DialogUtils::bridge()->showErrorDialog(std::move(message), std::move(title), std::move(onPressed));
+    }
+};
+
+QJsonValue writeFault(E2eApp& app) { return app.sandbox().request("GET", "/__sandbox/write-fault").body.value("data"); }
+
+// A form filled in and saved while the service fails its writes: the filled
+// form is whole; the failure shows in one whole error box (or inline) that
+// Enter closes, and the form stays open with what the user typed. The faults,
+// one a line; `walked` says whether a save failed, or why none did.
+enum class FailedSave { NoForm, NotFilled, Failed };
+QStringList serverErrorFaults(E2eApp& app, QWidget* window, ModalHost* host, const LayoutRules& whole, FailedSave* walked,
+                              QString* why)
+{
+    QStringList faults;
+    *walked = FailedSave::NoForm;
+    QPointer<FormDialog> form = qobject_cast<FormDialog*>(host->content());
+    QPointer<ModalHost> guard(host);
+    if (!form || ModalHost::topDialog(window) != host || !form->submitButton() || !form->submitButton()->isVisible() ||
+        !form->submitButton()->isEnabled())
+        return faults;
+    const QString unfillable = fillFlagged(form);
+    if (!unfillable.isEmpty()) {
+        *walked = FailedSave::NotFilled;
+        *why = unfillable;
+        return faults;
+    }
+    e2e::settle();
+    for (const QString& f : dialogFaults(form, whole, false))
+        faults << QStringLiteral("filled: ") + f;
+    const QHash<FormField*, QString> typed = formInput(form);
+    // A message of several lines, as the boxes that clipped theirs had.
+    const QJsonObject fault{{"message", QStringLiteral("Service temporarily unavailable. Your changes were not saved; "
+                                                       "please try again in a few minutes, and if this keeps happening "
+                                                       "ask your agency's administrator to check the service.")}};
+    if (app.sandbox().request("PUT", "/__sandbox/write-fault", fault).status != 200)
+        return faults << QStringLiteral("the sandbox's write fault could not be set");
+    struct Restore {
+        RecordingUiBridge* recorder;
+        ~Restore() { UiBridge::install(recorder); }
+    } restore{&app.ui()};
+    ShownErrors showing;
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    // A submission that shows its own error box may wait on it before it ends.
+    spinUntil([&] { return !form || !form->isBusy() || !errorBoxes(window).isEmpty(); }, 10000);
+    e2e::settle();
+    const int refused = writeFault(app).toObject().value("answered").toInt();
+    app.sandbox().request("DELETE", "/__sandbox/write-fault");
+    const QList<ModalHost*> boxes = errorBoxes(window);
+    if (refused > 0)
+        *walked = FailedSave::Failed;
+    if (refused == 0) {
+        // A question first, or a submit that writes nothing: not a save to fail.
+        *walked = FailedSave::NotFilled;
+        *why = QStringLiteral("no write");
+        if (!form || guard.isNull() || guard->isClosing())
+            *why += QStringLiteral(", closed");
+        if (form && !form->inlineError().isEmpty())
+            *why += QStringLiteral(", inline: ") + form->inlineError();
+        for (ModalHost* open : ModalHost::openHosts(window))
+            if (auto* box = open != guard ? qobject_cast<AnimatedErrorDialog*>(open->content()) : nullptr)
+                *why += QStringLiteral(", its error box: ") + box->message();
+        for (ModalHost* open : ModalHost::openHosts(window))
+            if (open != guard)
+                open->finish(ModalHost::Dismissed);
+        return faults;
+    }
+    if (boxes.size() > 1)
+        faults << QStringLiteral("%1 error boxes show at once after a failed save").arg(boxes.size());
+    if (!boxes.isEmpty()) {
+        ModalHost* box = boxes.last();
+        spinUntil([&] { return box->content()->isVisible(); }, 1000);
+        for (const QString& f : dialogFaults(box->content(), whole))
+            faults << QStringLiteral("the failed save's error box: ") + f;
+        QPointer<ModalHost> boxGuard(box);
+        QWidget* at = window->focusWidget();
+        QTest::keyClick(at && box->isAncestorOf(at) ? at : box, Qt::Key_Return);
+        if (!spinUntil([&] { return boxGuard.isNull() || boxGuard->isClosing(); }, 1500))
+            faults << QStringLiteral("Enter did not close the failed save's error box");
+        for (ModalHost* left : errorBoxes(window))
+            left->finish(ModalHost::Dismissed);
+        spinUntil([&] { return !form || !form->isBusy(); }, 3000);
+    } else if (form && form->inlineError().isEmpty()) {
+        faults << QStringLiteral("a failed save showed no error");
+    }
+    if (!guard || guard->isClosing() || !form) {
+        faults << QStringLiteral("a failed save closed the form");
+        return faults;
+    }
+    if (ModalHost::topDialog(window) != guard)
+        faults << QStringLiteral("after a failed save the form is not the top dialog");
+    if (formInput(form) != typed)
+        faults << QStringLiteral("a failed save did not keep the input");
+    e2e::settle();
+    for (const QString& f : dialogFaults(form, whole, false))
+        faults << QStringLiteral("after a failed save: ") + f;
+    return faults;
+}
+
 } // namespace
 
 // Every dialog a page of each signed-in role opens from its add, record,
@@ -653,6 +838,9 @@ TEST_P(KeyboardDialogs, EachDialogAPageOpensIsWalkedRoundAndNamed)
     ASSERT_EQ(openAs(app, role, GetParam().size), QString());
     QWidget* window = app.app().window();
     int walked = 0;
+    QStringList saved;
+    qint64 failedSaveMs = 0;
+    QStringList unfilled;
     for (const QString& location : e2e::builtLocations(false)) {
         if (!belongsTo(location, role) || location.contains(QLatin1String("create")))
             continue;
@@ -705,9 +893,25 @@ TEST_P(KeyboardDialogs, EachDialogAPageOpensIsWalkedRoundAndNamed)
             const QStringList loose = dialogFaults(host->content(), whole, false);
             EXPECT_TRUE(loose.isEmpty()) << location.toStdString() << " " << name.toStdString() << " is not whole:\n  "
                                          << loose.join(QStringLiteral("\n  ")).toStdString();
+            const QPointer<ModalHost> opened(host);
             const QStringList refused = refusedSubmitFaults(window, host, whole);
             EXPECT_TRUE(refused.isEmpty()) << location.toStdString() << " " << name.toStdString() << "\n  "
                                            << refused.join(QStringLiteral("\n  ")).toStdString();
+            // Filled and failed to save: once per width class (the phone's sheets are the narrow one's).
+            if (window->width() >= 600 && opened && !opened->isClosing()) {
+                FailedSave walkedSave = FailedSave::NoForm;
+                QString why;
+                QElapsedTimer took;
+                took.start();
+                const QStringList failed = serverErrorFaults(app, window, host, whole, &walkedSave, &why);
+                EXPECT_TRUE(failed.isEmpty()) << location.toStdString() << " " << name.toStdString() << "\n  "
+                                              << failed.join(QStringLiteral("\n  ")).toStdString();
+                failedSaveMs += took.elapsed();
+                if (walkedSave == FailedSave::NotFilled)
+                    unfilled << location + QLatin1Char(' ') + name + QStringLiteral(" (") + why + QLatin1Char(')');
+                else if (walkedSave == FailedSave::Failed)
+                    saved << location + QLatin1Char(' ') + name;
+            }
             ++walked;
             // Esc closes it (a form with changes asks first; the answer keeps it, so it is closed here).
             QTest::keyClick(focused() ? focused() : window, Qt::Key_Escape);
@@ -718,6 +922,9 @@ TEST_P(KeyboardDialogs, EachDialogAPageOpensIsWalkedRoundAndNamed)
         }
     }
     RecordProperty("dialogsWalked", walked);
+    RecordProperty("failedSaves", saved.join(QStringLiteral("; ")).toStdString());
+    RecordProperty("failedSavesMs", QString::number(failedSaveMs).toStdString());
+    RecordProperty("notFilledGenerically", unfilled.join(QStringLiteral("; ")).toStdString());
     EXPECT_GT(walked, 0);
 }
 

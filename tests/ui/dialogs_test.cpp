@@ -492,6 +492,8 @@ TEST(UiBridge, WidgetFreeCallsReachTheDialogsOfTheWindow)
         return dialog && dialog->isVisible();
     }));
     EXPECT_EQ(dialog->windowTitle(), "Save your file");
+    // Wide enough to read the folder it is in.
+    EXPECT_GE(dialog->width(), qMin(820, w.window->width() - 40));
     // It opens in the user's downloads folder (home where there is none), on the suggested name.
     QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (downloads.isEmpty() || !QDir(downloads).exists())

@@ -266,6 +266,9 @@ public:
         QPointer<QFileDialog> dialog = new QFileDialog(parent, title, folder, filter);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
+        // Wide enough for "Look in" to show the folder's whole path, within the window.
+        dialog->resize(qMax(dialog->sizeHint().width(), qMin(820, parent->width() - 40)),
+                       qMax(dialog->sizeHint().height(), qMin(520, parent->height() - 40)));
         dialog->selectFile(QDir(folder).filePath(suggestedName));
         dialog->open();
         // Not WA_DeleteOnClose: with it the awaited finished signal never resumes us.

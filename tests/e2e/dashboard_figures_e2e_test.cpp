@@ -181,11 +181,14 @@ TEST(DashboardFiguresE2e, APaymentRecordedElsewhereMovesTheDashboardTotalsWhenTh
                && !reports.isLoadingOutstandingRent();
     }, 15000)) << app.shownErrors().toStdString();
     EXPECT_EQ(reports.outstandingRentSummary()->totalOutstanding, owedDue);
-    QWidget* kpi = e2e::shownPage<ReportsOverviewTab>(window)->findChild<QWidget*>("kpi_Outstanding");
-    ASSERT_NE(kpi, nullptr);
-    auto* shown = kpi->findChild<QLabel*>("kpiValue");
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->text(), ReportFigures::money(owedDue));
+    // The card may count up to its figure, and is drawn after the controller holds it.
+    const auto kpiText = [&] {
+        auto* tab = e2e::shownPage<ReportsOverviewTab>(window);
+        QWidget* kpi = tab ? tab->findChild<QWidget*>("kpi_Outstanding") : nullptr;
+        auto* shown = kpi ? kpi->findChild<QLabel*>("kpiValue") : nullptr;
+        return shown ? shown->text() : QString();
+    };
+    EXPECT_TRUE(spinUntil([&] { return kpiText() == ReportFigures::money(owedDue); }, 10000)) << kpiText().toStdString();
     EXPECT_TRUE(app.shownErrors().isEmpty()) << app.shownErrors().toStdString();
 
     // Back on the Dashboard, the back end goes away. A refresh keeps the figures and says they could not be refreshed.

@@ -461,32 +461,6 @@ bool sideStripMeant(const QWidget* w)
     return strips.contains(w->objectName());
 }
 
-// Cases the tour finds that are not mended yet: each is reported, none fails
-// the tour, and each line goes once its page is mended.
-bool notMendedYet(const QString& fault)
-{
-    static const QStringList open{
-        // The financials tab bar's labels on phone and small tablet widths.
-        QStringLiteral("FinancialsTabs#FinancialsTabs > QToolButton#financialsTab"),
-        // The chat hubs' People/Groups switch on a phone.
-        QStringLiteral("PillStrip#chatTabStrip > QPushButton#chatTab"),
-        // The commission filters' pick-lists (the table half's filters).
-        QStringLiteral("QComboBox#commissionEntryTypeFilter"), QStringLiteral("QComboBox#commissionReferenceTypeFilter"),
-        // The billing overview's cards and the financial overview at narrow widths.
-        QStringLiteral("QScrollArea#overviewScroll: scrolls sideways"),
-        QStringLiteral("FinancialsOverviewScreen#FinancialsOverviewScreen > QScrollArea: scrolls sideways"),
-        // A filter row that scrolls sideways keeps its old height for a moment after a resize.
-        QStringLiteral("QScrollArea#sideScrollRow > QWidget#qt_scrollarea_viewport: reaches beyond"),
-        QStringLiteral("ListCardView#logCards > QWidget#qt_scrollarea_viewport: reaches beyond"),
-        // A property's ten unit columns, their amounts in two decimals, are wider than its page at 1280 px.
-        QStringLiteral("ListTableView#unitsTable: scrolls sideways"),
-    };
-    for (const QString& known : open)
-        if (fault.contains(known))
-            return true;
-    return false;
-}
-
 } // namespace
 
 // Every page of every role is whole at the phone, tablet, desktop and large
@@ -552,12 +526,10 @@ TEST_P(PageTour, EveryPageIsWhole)
                 faults[QStringLiteral("the narrow form of the page: hides what 1280 px shows: ") + gone.join(QStringLiteral(", "))]
                     << it.key() + QStringLiteral(" @ ") + QString::number(at.key());
         }
-    QStringList lines, open;
+    QStringList lines;
     for (auto it = faults.cbegin(); it != faults.cend(); ++it)
         for (const QString& location : it.value())
-            (notMendedYet(it.key()) ? open : lines) << location + QStringLiteral(": ") + it.key();
-    if (!open.isEmpty())
-        std::cout << open.size() << " known, not mended yet:\n" << open.join(QLatin1Char('\n')).toStdString() << std::endl;
+            lines << location + QStringLiteral(": ") + it.key();
     EXPECT_TRUE(lines.isEmpty()) << lines.size() << " faults:\n" << lines.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -207,7 +208,10 @@ void BillingOverviewTab::rebuild()
     // The cards share the tab's own width (the window's less the side bar), never wider.
     _lastRoom = this->width();
     const int room = _lastRoom > 0 ? _lastRoom : int(w);
-    const int fits = (room - (wide ? 48 : 28) - (columns - 1) * gap) / columns;
+    // Beside the cards: the content's margins and the scroll bar the column may show.
+    const QMargins margins = _grid->parentWidget()->layout()->contentsMargins();
+    const int chrome = margins.left() + margins.right() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int fits = (room - std::max(wide ? 48 : 28, chrome) - (columns - 1) * gap) / columns;
     const int width = std::max(1, std::min(int(cardWidth(w)), fits));
 
     qDeleteAll(_cards);

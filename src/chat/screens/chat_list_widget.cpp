@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRowHeight = 76;
@@ -372,9 +374,10 @@ ChatTabSwitch::ChatTabSwitch(ChatController& chat, int maxWidth, QWidget* parent
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     _strip = new PillStrip({QStringLiteral("People"), QStringLiteral("Groups")}, QStringLiteral("chatTab"));
-    _strip->setMaximumWidth(maxWidth);
+    // They share the strip, never narrower than their words.
     for (QPushButton* pill : _strip->pills())
-        pill->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        pill->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    setWidest(maxWidth);
     row->addStretch();
     row->addWidget(_strip, 1);
     const auto follow = [this] {
@@ -387,6 +390,17 @@ ChatTabSwitch::ChatTabSwitch(ChatController& chat, int maxWidth, QWidget* parent
     });
     connect(&chat, &ChatController::activeTabChanged, this, follow);
     follow();
+}
+
+void ChatTabSwitch::setWidest(int maxWidth)
+{
+    // Either pill may be the bold one.
+    int words = 0;
+    for (QPushButton* pill : _strip->pills())
+        words = std::max(words, pill->sizeHint().width());
+    const QMargins m = _strip->layout()->contentsMargins();
+    const int least = m.left() + m.right() + _strip->layout()->spacing() + 2 * words;
+    _strip->setMaximumWidth(std::max(maxWidth, least));
 }
 
 // --- the pane ------------------------------------------------------------------------

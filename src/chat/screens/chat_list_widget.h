@@ -113,6 +113,8 @@ public:
     // `maxWidth`: the switch's widest.
     ChatTabSwitch(ChatController& chat, int maxWidth, QWidget* parent = nullptr);
     PillStrip* strip() const { return _strip; }
+    // The switch is at most `maxWidth` wide, never narrower than its two words.
+    void setWidest(int maxWidth);
 
 private:
     QPointer<ChatController> _chat;

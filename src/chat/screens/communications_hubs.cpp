@@ -121,7 +121,7 @@ void ChatMasterDetail::arrange()
     if (_bar)
         _bar->setVisible(!wide);
     if (_barSwitch)
-        _barSwitch->strip()->setMaximumWidth(mobile ? 156 : 180);
+        _barSwitch->setWidest(mobile ? 156 : 180);
 
     const bool wantList = !mobile || !open;
     if (!wantList || (_list && _listHeader != wide))

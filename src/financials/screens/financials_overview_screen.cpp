@@ -14,6 +14,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
+#include "ui/widgets/wrap_row_layout.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -335,7 +336,8 @@ void FinancialsOverviewScreen::rebuildBody()
         col->addWidget(title);
         col->addWidget(_pills, 0, Qt::AlignLeft);
     } else {
-        auto* row = new QHBoxLayout(_header);
+        // The pills go under the title when the two do not fit side by side.
+        auto* row = new WrapRowLayout(_header, 6, 12);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(title, 1);
         row->addWidget(_pills);

@@ -27,6 +27,8 @@ const FinancialsTabRow kFinancialsTabRows[FinancialsTabs::kSections] = {
     {"Expenses", "/agent/financials/expenses/overview", "receipt-2", "receipt"},
     {"Deposits", "/agent/financials/deposits-ledger", "wallet", "wallet"},
 };
+constexpr int kLabelSize = 11;
+constexpr int kSmallestLabelSize = 9;
 } // namespace
 
 QString FinancialsTabs::routeForIndex(int index)
@@ -77,7 +79,7 @@ FinancialsTabs::FinancialsTabs(int currentIndex, QWidget* parent) : QWidget(pare
         b->setAutoRaise(true);
         b->setCursor(Qt::PointingHandCursor);
         b->setFocusPolicy(Qt::StrongFocus);
-        b->setFont(AppFonts::font(11, selected ? 600 : 400));
+        b->setFont(AppFonts::font(kLabelSize, selected ? 600 : 400));
         // Eight share the width of a phone: the label is cut, the button never widens the window.
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
         b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }")
@@ -95,6 +97,28 @@ void FinancialsTabs::setWidth(double width)
 {
     for (int i = 0; i < _buttons.size(); ++i)
         _buttons[i]->setText(shortLabel(labelForIndex(i), width));
+    fitLabels();
+}
+
+void FinancialsTabs::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitLabels();
+}
+
+void FinancialsTabs::fitLabels()
+{
+    if (_buttons.isEmpty() || width() <= 0)
+        return;
+    const int share = width() / int(_buttons.size());
+    for (int i = 0; i < _buttons.size(); ++i) {
+        QToolButton* b = _buttons[i];
+        const int weight = i == _currentIndex ? 600 : 400;
+        // What the button needs beside its text: the style's margins.
+        b->setFont(AppFonts::font(kLabelSize, weight));
+        const int chrome = b->sizeHint().width() - b->fontMetrics().horizontalAdvance(b->text());
+        b->setFont(AppFonts::fitted(AppFonts::font(kLabelSize, weight), b->text(), share - chrome, kSmallestLabelSize));
+    }
 }
 
 QStringList FinancialsTabs::labels() const

@@ -13,6 +13,7 @@
 #include "services/property_files/property_files_api_service.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/list/detail_page_scaffold.h"
+#include "ui/list/list_views.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
@@ -217,6 +218,7 @@ PropertyDetailsScreen::PropertyDetailsScreen(QString propertyId, QWidget* parent
     _scaffold->start();
     WidthFollower* width = followWidth(this, [this] { widthCrossed(); });
     connect(width, &WidthFollower::resized, this, &PropertyDetailsScreen::placeFab);
+    connect(width, &WidthFollower::resized, this, &PropertyDetailsScreen::placeUnits);
 }
 
 PropertyDetailsScreen::~PropertyDetailsScreen()
@@ -463,7 +465,11 @@ void PropertyDetailsScreen::rebuild()
         description->setWordWrap(true);
         left->addWidget(description);
         left->addSpacing(48);
-        left->addWidget(new PropertyUnitsSection(_c, p, _propertyId, true));
+        _units = new PropertyUnitsSection(_c, p, _propertyId, true);
+        _unitsBeside = new QVBoxLayout();
+        _unitsBeside->setContentsMargins(0, 0, 0, 0);
+        _unitsBeside->addWidget(_units);
+        left->addLayout(_unitsBeside);
         left->addStretch();
         auto* right = new QVBoxLayout();
         cards(right, 24);
@@ -471,7 +477,12 @@ void PropertyDetailsScreen::rebuild()
         columns->addLayout(left, 2);
         columns->addLayout(right, 1);
         col->addLayout(columns);
+        _unitsUnder = new QVBoxLayout();
+        _unitsUnder->setContentsMargins(0, 48, 0, 0);
+        col->addLayout(_unitsUnder);
     } else {
+        _units = nullptr;
+        _unitsBeside = _unitsUnder = nullptr;
         col->addWidget(buildGallery(true));
         col->addSpacing(24);
         col->addWidget(buildHeader(false));
@@ -486,7 +497,29 @@ void PropertyDetailsScreen::rebuild()
     col->addStretch();
     ScrollContent::replace(_scroll, content);
     _content = content;
+    placeUnits();
     Q_EMIT contentRebuilt();
+}
+
+void PropertyDetailsScreen::placeUnits()
+{
+    if (!_units || !_content || !_unitsBeside || !_unitsUnder)
+        return;
+    auto* table = _units->findChild<ListTableView*>();
+    if (!table)
+        return;
+    table->fitColumns();
+    // The left column's share of the page: two thirds, less the 48 between the columns.
+    const QMargins pad = _content->layout()->contentsMargins();
+    const int page = _scroll->viewport()->width() - pad.left() - pad.right();
+    const int beside = (page - 48) * 2 / 3;
+    const bool under = table->wholeWidth() + (_units->width() - table->width()) > beside;
+    QVBoxLayout* into = under ? _unitsUnder : _unitsBeside;
+    if (into->indexOf(_units) >= 0)
+        return;
+    (under ? _unitsBeside : _unitsUnder)->removeWidget(_units);
+    into->addWidget(_units);
+    _unitsUnder->setContentsMargins(0, under ? 48 : 0, 0, 0);
 }
 
 // ---- actions drawer ----

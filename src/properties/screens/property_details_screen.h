@@ -16,6 +16,7 @@ class PropertyController;
 class PropertyFilesApiService;
 class QScrollArea;
 class QToolButton;
+class QVBoxLayout;
 class SlideUpPanel;
 
 // The agent's page of one property: header figures, gallery, information
@@ -54,6 +55,9 @@ private:
     void openPropertyFiles();
     void rebuild();
     void placeFab();
+    // The wide layout's units table beside the cards when it fits there whole,
+    // else across the page under both columns.
+    void placeUnits();
     QWidget* buildGallery(bool compact);
     QWidget* buildHeader(bool wide);
 
@@ -70,4 +74,7 @@ private:
     bool _isLoadingImages = false;
     bool _wide = true;
     FollowedDetail* _follow;
+    QPointer<QWidget> _units;
+    QVBoxLayout* _unitsBeside = nullptr;
+    QVBoxLayout* _unitsUnder = nullptr;
 };

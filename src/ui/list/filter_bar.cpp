@@ -10,9 +10,12 @@
 #include "ui/widgets/plain_label.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 FilterBar::FilterBar(FilterSet filters, Options options, QWidget* parent)
     : QWidget(parent), _set(std::move(filters)), _options(std::move(options)), _list(_options.list)
@@ -86,7 +89,16 @@ QList<QWidget*> FilterBar::addControls(QBoxLayout* row, const QList<int>& widths
 {
     QList<QWidget*> made;
     for (const auto& [label, control] : _set.labelledControls(this)) {
-        const int width = widths.value(int(made.size()));
+        int width = widths.value(int(made.size()));
+        // A pick-list (alone or under its label) is never narrower than what
+        // reads its longest choice.
+        auto* box = qobject_cast<QComboBox*>(control);
+        if (const auto inside = control->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly); !box && inside.size() == 1)
+            box = inside.first();
+        if (width > 0 && box) {
+            box->ensurePolished();
+            width = std::max(width, box->sizeHint().width());
+        }
         if (width > 0)
             control->setFixedWidth(width);
         if (labelled) {

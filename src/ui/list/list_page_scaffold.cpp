@@ -98,8 +98,15 @@ void SideScrollRow::fit()
     const int width = std::max(viewport()->width(), row->minimumSizeHint().width());
     const int rows = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
     const int h = std::max(rows, row->minimumSizeHint().height()) + bar;
-    if (h != height() || minimumHeight() != h)
-        setFixedHeight(h);
+    if (h == height() && minimumHeight() == h)
+        return;
+    setFixedHeight(h);
+    // A height set while the frame lays itself out leaves the viewport at the
+    // old one: it is placed again once that is done.
+    QMetaObject::invokeMethod(this, [this] {
+        if (!contentsRect().contains(viewport()->geometry()))
+            setViewportMargins(viewportMargins());
+    }, Qt::QueuedConnection);
 }
 
 void SideScrollRow::resizeEvent(QResizeEvent* event)

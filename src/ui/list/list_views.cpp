@@ -564,6 +564,7 @@ void ListTableView::fitColumns()
         total += natural[c];
     }
     const int room = viewport()->width();
+    _wholeWidth = total + width() - room;
     QList<int> widths = natural;
     // Takes up to `want` pixels from the columns `from` admits, each down to
     // `low(c)` and in proportion to what it can give; answers what it took.

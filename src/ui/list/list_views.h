@@ -121,6 +121,9 @@ public:
     // page made Fixed keep their width; every column stays resizable by hand
     // until the next fit. Runs on every resize and every change of the rows.
     void fitColumns();
+    // How wide the table must be for every column to show its heading and
+    // content whole, as the last fit measured it (0 before the first).
+    int wholeWidth() const { return _wholeWidth; }
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -141,6 +144,7 @@ private:
     void placeLoadingRow();
     QWidget* _loadingRow = nullptr;
     bool _fitting = false;
+    int _wholeWidth = 0;
 };
 
 // A column keeps its content whole (never elided by fitColumns): a badge,

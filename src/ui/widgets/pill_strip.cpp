@@ -54,5 +54,7 @@ void PillStrip::restyle()
                              .arg(on ? UiKit::css(theme.primary) : QStringLiteral("transparent"),
                                   UiKit::css(on ? QColor(Qt::white) : (theme.dark ? Material::grey400 : Material::grey700)),
                                   on ? QStringLiteral("600") : QStringLiteral("400")));
+        // The chosen pill's bolder words are wider: the rows holding the strip measure it anew.
+        b->updateGeometry();
     }
 }

@@ -371,6 +371,8 @@ void FinancialsOverviewScreen::rebuildBody()
         body->addWidget(buildChartCard());
         if (_mobile)
             body->addWidget(buildShortcuts());
+        // A tall window leaves the room under the chart, not in the cards.
+        body->addStretch();
     }
     _column->insertWidget(1, _body, 1);
 }

@@ -1,6 +1,7 @@
 #include "e2e/layout_faults.h"
 
 #include "ui/list/column_table_model.h"
+#include "ui/list/list_views.h"
 #include "ui/widgets/elision_report.h"
 #include "ui/responsive.h"
 #include "ui/widgets/section_app_bar.h"
@@ -251,6 +252,17 @@ private:
                                          .arg(width)
                                          .arg(cell->minimumSizeHint().width()));
                     continue;
+                }
+                if (index.data(ColumnModelBase::ActionsCellRole).toBool() && index.data(Qt::DisplayRole).toString().trimmed().isEmpty() &&
+                    actionsCellIcon(index).isEmpty()) {
+                    const auto* columns = qobject_cast<const ColumnModelBase*>(model);
+                    if (columns && !columns->rowActions(r).isEmpty()) {
+                        fault(table, QStringLiteral("column %1 (%2): the actions of row %3 are drawn blank")
+                                         .arg(c)
+                                         .arg(model->headerData(c, Qt::Horizontal).toString())
+                                         .arg(r));
+                        break;
+                    }
                 }
                 const bool whole = index.data(ColumnModelBase::BadgeRole).toBool() ||
                                    index.data(ColumnModelBase::ActionsCellRole).toBool() ||

@@ -1118,6 +1118,48 @@ TEST(ColumnTableModel, AnActionsCellsOwnTextTooltipAndNameAndAHeaderAsWritten)
     EXPECT_EQ(model.rowActions(0).size(), 2);
 }
 
+// An actions cell with no words of its own is drawn with its single action's
+// icon, never as an empty pill, and its tooltip names the action.
+TEST(ListTableView, AnActionsCellWithoutWordsShowsItsActionsIcon)
+{
+    TxnModel::Column description{.headerKey = "description", .headerUpper = false};
+    description.text = [](const Txn& t) { return t.description; };
+    TxnModel::Column actions = TxnModel::keyedActionsCell(QStringLiteral("actions"));
+    actions.text = [](const Txn&) { return QString(); };
+    TxnModel model({description, actions}, [](const Txn&) {
+        RowAction view{.key = "view", .text = "View details", .color = Material::blue};
+        view.icon = QStringLiteral("eye");
+        return QList<RowAction>{view};
+    });
+    model.setRows({Txn{"Row 1", "credit", 1}});
+    ListTableView table;
+    table.setModel(&model);
+    table.resize(600, 200);
+    table.show();
+    QCoreApplication::processEvents();
+    const QModelIndex cell = model.index(0, 1);
+    EXPECT_EQ(actionsCellIcon(cell), QString("eye"));
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), QString("View details"));
+    // What the user sees: the icon's strokes in the action's colour, not only the pill's pale tint.
+    table.clearSelection();
+    table.setCurrentIndex(QModelIndex());
+    const QImage shot = table.viewport()->grab(table.visualRect(cell)).toImage();
+    int strokes = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor px = shot.pixelColor(x, y);
+            strokes += px.blue() > 180 && px.red() < 120;
+        }
+    EXPECT_GT(strokes, 10);
+    // Several actions, or words of its own, keep the words.
+    TxnModel worded({description, TxnModel::actionsCell()}, [](const Txn&) {
+        return QList<RowAction>{{.key = "a", .text = "Approve", .icon = "check"}, {.key = "b", .text = "Pay", .icon = "cash"}};
+    });
+    worded.setRows({Txn{"Row 1", "credit", 1}});
+    EXPECT_EQ(actionsCellIcon(worded.index(0, 1)), QString());
+    EXPECT_EQ(worded.index(0, 1).data(Qt::DisplayRole).toString(), QString("Actions"));
+}
+
 // Any list view reaches its end within one row of it: after a scroll, and at
 // once when its rows do not fill it; never while it is empty.
 TEST(ListViews, NearTheEndOfAnyListView)

@@ -204,8 +204,16 @@ public:
         case Qt::DecorationRole:
             return c.decoration ? c.decoration(r) : QVariant();
         case Qt::ToolTipRole:
-            if (c.actions)
-                return c.tooltip ? QVariant(c.tooltip(r)) : data(index, Qt::DisplayRole);
+            if (c.actions) {
+                if (c.tooltip)
+                    return c.tooltip(r);
+                // A cell with no words (an icon) names its single action.
+                const QString shown = data(index, Qt::DisplayRole).toString();
+                const QList<RowAction> a = shown.isEmpty() ? rowActions(index.row()) : QList<RowAction>();
+                if (a.size() == 1)
+                    return a.first().tooltip.isEmpty() ? a.first().text : a.first().tooltip;
+                return shown;
+            }
             return c.tooltip ? QVariant(c.tooltip(r)) : QVariant();
         case Qt::FontRole: {
             const int weight = c.weightOf ? c.weightOf(r) : c.weight;

@@ -153,6 +153,7 @@ QMenu* rowActionsMenu(QWidget* parent, const QList<RowAction>& actions, std::fun
 namespace {
 // A pill's text and what lies round it: 10 px inside the pill on each side, 4 px outside.
 constexpr int kPillPadding = 28;
+constexpr int kActionIconSize = 16;
 
 QFont pillFont(const QFont& base)
 {
@@ -226,6 +227,8 @@ QSize ColumnSpecDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
         const QString text = index.data(Qt::DisplayRole).toString();
         if (!text.isEmpty())
             size.setWidth(std::max(size.width(), QFontMetrics(pillFont(option.font)).horizontalAdvance(text) + kPillPadding));
+        else if (!actionsCellIcon(index).isEmpty())
+            size.setWidth(std::max(size.width(), kActionIconSize + kPillPadding));
         return size;
     }
     const QString sub = index.data(ColumnModelBase::SubTextRole).toString();
@@ -310,7 +313,10 @@ void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QFont f = pillFont(option.font);
     painter->setFont(f);
     const QFontMetrics fm(f);
-    const int w = std::min(option.rect.width() - 8, fm.horizontalAdvance(text) + 20);
+    // A cell with no words shows its single action's icon.
+    const QString iconName = text.isEmpty() ? actionsCellIcon(index) : QString();
+    const int content = iconName.isEmpty() ? fm.horizontalAdvance(text) : kActionIconSize;
+    const int w = std::min(option.rect.width() - 8, content + 20);
     const int h = fm.height() + 8;
     const Qt::Alignment align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
     int x = option.rect.left() + 4;
@@ -324,6 +330,14 @@ void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QPainterPath path;
     path.addRoundedRect(pill, h / 2.0, h / 2.0);
     painter->fillPath(path, tint);
+    if (!iconName.isEmpty()) {
+        const QPixmap glyph = UiKit::icon(iconName, QStringLiteral("eye"), color, kActionIconSize)
+                                  .pixmap(QSize(kActionIconSize, kActionIconSize), painter->device()->devicePixelRatioF());
+        const QRect at(QPoint(0, 0), QSize(kActionIconSize, kActionIconSize));
+        painter->drawPixmap(at.translated(pill.center() - at.center()), glyph);
+        painter->restore();
+        return;
+    }
     painter->setPen(color);
     const QString shown = fm.elidedText(text, Qt::ElideRight, pill.width() - 12);
     painter->drawText(pill, Qt::AlignCenter, shown);
@@ -502,6 +516,17 @@ void ListTableView::resizeEvent(QResizeEvent* event)
     QTableView::resizeEvent(event);
     fitColumns();
     placeLoadingRow();
+}
+
+QString actionsCellIcon(const QModelIndex& index)
+{
+    if (!index.data(ColumnModelBase::ActionsCellRole).toBool() || !index.data(Qt::DisplayRole).toString().isEmpty())
+        return {};
+    const auto* model = qobject_cast<const ColumnModelBase*>(index.model());
+    if (!model)
+        return {};
+    const QList<RowAction> actions = model->rowActions(index.row());
+    return actions.size() == 1 ? actions.first().icon : QString();
 }
 
 bool keepsContentWhole(const QAbstractItemView* view, const QModelIndex& index)

@@ -151,6 +151,10 @@ private:
 // the actions, a right-aligned figure, or one drawn by a delegate of its own.
 bool keepsContentWhole(const QAbstractItemView* view, const QModelIndex& index);
 
+// The icon an actions cell with no words of its own is drawn with: its single
+// action's (empty when the cell has words, or several actions, or no icon).
+QString actionsCellIcon(const QModelIndex& index);
+
 // The narrow form of the same rows: one painted card per row (the title
 // column on top, the other card columns as label/value pairs), never a widget
 // per row. A click or Enter runs the first action; the context-menu key or a

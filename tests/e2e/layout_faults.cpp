@@ -708,35 +708,68 @@ QString tableCutFault(const QTableView* table, const ElisionReport::Cut& cut)
 }
 
 // Why a label's cut is a fault: the row (or column) it stands in has room for its whole text.
+// The item that holds `w` in `layout` or in the layouts nested in it.
+const QLayoutItem* layoutItemOf(const QLayout* layout, const QWidget* w)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        const QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w)
+            return item;
+        if (const QLayout* inner = const_cast<QLayoutItem*>(item)->layout())
+            if (const QLayoutItem* found = layoutItemOf(inner, w))
+                return found;
+    }
+    return nullptr;
+}
+
 QString labelCutFault(const QWidget* label, const ElisionReport::Cut& cut)
 {
     const QWidget* parent = label->parentWidget();
-    const auto* box = parent ? qobject_cast<const QBoxLayout*>(parent->layout()) : nullptr;
-    if (!box || box->indexOf(const_cast<QWidget*>(label)) < 0)
+    if (!parent)
         return {};
-    const QMargins m = box->contentsMargins();
-    const bool across = box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft;
-    int needed = m.left() + m.right();
-    const int wanted = cut.wanted + (label->width() - cut.room);
-    if (across) {
-        int shown = 0;
-        for (int i = 0; i < box->count(); ++i) {
-            QLayoutItem* item = box->itemAt(i);
-            if (QWidget* w = item->widget()) {
-                if (!w->isVisibleTo(parent))
-                    continue;
-                needed += w == label ? wanted : w->sizeHint().width();
-            } else if (!item->spacerItem()) {
-                needed += item->sizeHint().width();
+    const auto* box = qobject_cast<const QBoxLayout*>(parent->layout());
+    if (box && box->indexOf(const_cast<QWidget*>(label)) >= 0) {
+        const QMargins m = box->contentsMargins();
+        const bool across = box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft;
+        int needed = m.left() + m.right();
+        const int wanted = cut.wanted + (label->width() - cut.room);
+        if (across) {
+            int shown = 0;
+            for (int i = 0; i < box->count(); ++i) {
+                QLayoutItem* item = box->itemAt(i);
+                if (QWidget* w = item->widget()) {
+                    if (!w->isVisibleTo(parent))
+                        continue;
+                    needed += w == label ? wanted : w->sizeHint().width();
+                } else if (!item->spacerItem()) {
+                    needed += item->sizeHint().width();
+                }
+                ++shown;
             }
-            ++shown;
+            needed += std::max(0, shown - 1) * std::max(0, box->spacing());
+        } else {
+            needed += wanted;
         }
-        needed += std::max(0, shown - 1) * std::max(0, box->spacing());
-    } else {
-        needed += wanted;
+        if (needed <= parent->width())
+            return QStringLiteral("its row has room (%1 of %2 px)").arg(needed).arg(parent->width());
     }
-    if (needed <= parent->width())
-        return QStringLiteral("its row has room (%1 of %2 px)").arg(needed).arg(parent->width());
+    // A column placed with an alignment keeps its own width, however wide its
+    // parent is: the label is cut while there is room beside the column.
+    const int shortBy = cut.wanted - cut.room;
+    for (const QWidget* column = parent; column && column->parentWidget() && !column->isWindow(); column = column->parentWidget()) {
+        const QWidget* up = column->parentWidget();
+        // A scroll area sizes its content itself.
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget()); area && area->viewport() == up)
+            break;
+        const QLayoutItem* item = up->layout() ? layoutItemOf(up->layout(), column) : nullptr;
+        if (!item || !(item->alignment() & Qt::AlignHorizontal_Mask))
+            continue;
+        const int free = std::min(column->maximumWidth(), up->contentsRect().width()) - column->width();
+        if (free >= shortBy)
+            return QStringLiteral("%1 is held at its own width by its alignment, %2 px narrower than its room")
+                .arg(describeWidget(column, up->window()))
+                .arg(free);
+    }
     return {};
 }
 

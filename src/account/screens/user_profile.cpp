@@ -224,7 +224,16 @@ void UserProfile::rebuild()
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(s.mobile ? 12 : 20);
-    outer->addWidget(content, 0, desktopLike ? Qt::AlignHCenter : Qt::Alignment());
+    if (desktopLike) {
+        // Centred, yet as wide as the room up to its limit, not only as its widest line.
+        auto* centre = new QHBoxLayout();
+        centre->addStretch(1);
+        centre->addWidget(content, 100);
+        centre->addStretch(1);
+        outer->addLayout(centre);
+    } else {
+        outer->addWidget(content);
+    }
     outer->addStretch();
     _content = UiKit::transparentScroll(holder);
     _body->addWidget(_content);

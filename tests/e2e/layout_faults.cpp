@@ -18,7 +18,9 @@
 #include <QLineEdit>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QHash>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -264,10 +266,7 @@ private:
                         break;
                     }
                 }
-                const bool whole = index.data(ColumnModelBase::BadgeRole).toBool() ||
-                                   index.data(ColumnModelBase::ActionsCellRole).toBool() ||
-                                   table->itemDelegateForColumn(c) != nullptr ||
-                                   (Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight);
+                const bool whole = keepsContentWhole(table, index);
                 if (!whole || index.data(Qt::DisplayRole).toString().isEmpty())
                     continue;
                 QStyleOptionViewItem o = option;
@@ -474,6 +473,50 @@ private:
         if (iconOnly && !button->icon().isNull() && button->accessibleName().trimmed().isEmpty() &&
             button->toolTip().trimmed().isEmpty())
             fault(button, QStringLiteral("is blank: an icon with no accessible name and no tooltip"));
+        // Once per page (at the desktop width): an icon drawn in the colour of its own face does not show.
+        if (_width == 1280 && !button->icon().isNull() && button->isEnabled())
+            if (const std::optional<QString> hidden = iconOnItsFace(button))
+                fault(button, (iconOnly ? QStringLiteral("is blank: ") : QStringLiteral("hides its icon: ")) + *hidden);
+    }
+
+    // The icon's own colour against the button's face (its commonest colour
+    // as drawn): nearly the same, the icon is not seen.
+    static std::optional<QString> iconOnItsFace(QAbstractButton* button)
+    {
+        const QSize size = button->iconSize();
+        const QImage glyph = button->icon().pixmap(size, QIcon::Normal, QIcon::Off).toImage().convertToFormat(QImage::Format_ARGB32);
+        qint64 r = 0, g = 0, b = 0, n = 0;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                if (const QColor c = glyph.pixelColor(x, y); c.alpha() > 200) {
+                    r += c.red();
+                    g += c.green();
+                    b += c.blue();
+                    ++n;
+                }
+        if (n == 0)
+            return std::nullopt;
+        const QColor ink(int(r / n), int(g / n), int(b / n));
+        // Drawn as the window shows it: a button with no face of its own shows what lies under it.
+        QWidget* window = button->window();
+        const QImage face = window->grab(QRect(button->mapTo(window, QPoint(0, 0)), button->size())).toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < face.height(); y += 2)
+            for (int x = 0; x < face.width(); x += 2)
+                ++counts[face.pixel(x, y) & 0xF0F0F0F0];
+        QRgb commonest = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most) {
+                most = it.value();
+                commonest = it.key();
+            }
+        const QColor back = QColor::fromRgb(commonest);
+        const int apart = std::max({std::abs(ink.red() - back.red()), std::abs(ink.green() - back.green()),
+                                    std::abs(ink.blue() - back.blue())});
+        if (apart >= 48)
+            return std::nullopt;
+        return QStringLiteral("its icon (%1) is drawn on a face of nearly its colour (%2)").arg(ink.name(), back.name());
     }
 
     void checkSideBar()
@@ -623,9 +666,8 @@ bool isTextColumn(const QTableView* table, int column)
     const QModelIndex first = table->model()->index(0, column);
     if (!first.isValid())
         return false;
-    return !first.data(ColumnModelBase::BadgeRole).toBool() && !first.data(ColumnModelBase::ActionsCellRole).toBool() &&
-           table->itemDelegateForColumn(column) == nullptr &&
-           !(Qt::Alignment(first.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight) && !table->indexWidget(first);
+    // The kit's own rule of what stays whole.
+    return !keepsContentWhole(table, first) && !table->indexWidget(first);
 }
 
 // A cell's style option as the table draws it (its type, its icons' size).

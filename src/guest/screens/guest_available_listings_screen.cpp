@@ -334,13 +334,13 @@ void GuestAvailableListingsScreen::buildFilterCard()
         r->setObjectName(QStringLiteral("refreshButton"));
         r->setFixedHeight(40);
         // Outlined: on the application's filled face its primary-coloured words would not show.
-        r->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 0 14px; color: %1;"
-                                        " background: transparent; }")
-                             .arg(UiKit::css(theme.primary)));
+        UiKit::styleLineButton(r, theme.primary);
         auto* c = new QPushButton(UiKit::icon(QStringLiteral("filter-off"), QStringLiteral("x"), theme.primary, 18), trKey(QStringLiteral("clear")));
         c->setObjectName(QStringLiteral("clearButton"));
         c->setFixedHeight(40);
         c->setFlat(true);
+        // A text button: on the application's filled face its primary-coloured icon would not show.
+        UiKit::styleLineButton(c, theme.primary, false);
         connect(r, &QPushButton::clicked, this, refresh);
         connect(c, &QPushButton::clicked, this, clear);
         header->addWidget(r);

@@ -478,6 +478,8 @@ void LandlordPropertyDetailsScreen::rebuild()
                                        QStringLiteral("View Property Files (") + QString::number(files) + QStringLiteral(")"));
         button->setObjectName(QStringLiteral("viewPropertyFilesButton"));
         button->setAccessibleName(button->text());
+        button->setMinimumHeight(40);
+        UiKit::styleLineButton(button, ThemeController::current().primary);
         connect(button, &QPushButton::clicked, this, [this] { fireAndForget(showPropertyFiles(), kPropertyDetailsTag); });
         col->addWidget(button, 0, Qt::AlignLeft);
     }

@@ -307,6 +307,8 @@ QWidget* PropertyDetailsScreen::buildGallery(bool compact)
     auto* manage = new QPushButton(UiKit::icon(QStringLiteral("photo"), QStringLiteral("photo"), ThemeController::current().primary, 16),
                                    QString());
     manage->setObjectName(QStringLiteral("manageImagesButton"));
+    manage->setMinimumHeight(36);
+    UiKit::styleLineButton(manage, ThemeController::current().primary);
     connect(manage, &QPushButton::clicked, this, &PropertyDetailsScreen::openPropertyFiles);
     if (plan.tiles.isEmpty()) {
         auto* box = new QWidget();

@@ -188,6 +188,7 @@ PaymentRunDetailsScreen::PaymentRunDetailsScreen(qint64 paymentRunId, QWidget* p
     _download->setToolTip(trKey(QStringLiteral("download")));
     _download->setAccessibleName(trKey(QStringLiteral("download")));
     _download->setFlat(true);
+    UiKit::styleLineButton(_download, theme.primary, false);
     _page->addBarWidget(_download);
     connect(_download, &QPushButton::clicked, this, [this] { fireAndForget(download(), kRunDetailsTag); });
 

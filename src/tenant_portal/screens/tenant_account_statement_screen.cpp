@@ -102,6 +102,8 @@ QPushButton* TenantAccountStatementScreen::makeDownloadButton(const QString& nam
     auto* download = new QPushButton(text);
     download->setObjectName(name);
     download->setIcon(UiKit::icon(QStringLiteral("download"), QStringLiteral("download"), ThemeController::current().primary, 16));
+    download->setMinimumHeight(36);
+    UiKit::styleLineButton(download, ThemeController::current().primary);
     connect(download, &QPushButton::clicked, this, [this] {
         if (TenantBillingController* c = controller())
             fireAndForget(TenantBillingDownloads::downloadStatement(this, c), kStatementPageTag);

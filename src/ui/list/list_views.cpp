@@ -531,8 +531,11 @@ QString actionsCellIcon(const QModelIndex& index)
 
 bool keepsContentWhole(const QAbstractItemView* view, const QModelIndex& index)
 {
+    // An amount of money reads whole wherever it is aligned.
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const bool amount = text.startsWith(QLatin1String("KSh ")) || text.startsWith(QLatin1String("-KSh "));
     return index.data(ColumnModelBase::BadgeRole).toBool() || index.data(ColumnModelBase::ActionsCellRole).toBool() ||
-           (Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight) ||
+           (Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight) || amount ||
            view->itemDelegateForColumn(index.column()) != nullptr;
 }
 

@@ -148,7 +148,8 @@ private:
 };
 
 // A column keeps its content whole (never elided by fitColumns): a badge,
-// the actions, a right-aligned figure, or one drawn by a delegate of its own.
+// the actions, a right-aligned figure, an amount of money, or one drawn by a
+// delegate of its own.
 bool keepsContentWhole(const QAbstractItemView* view, const QModelIndex& index);
 
 // The icon an actions cell with no words of its own is drawn with: its single

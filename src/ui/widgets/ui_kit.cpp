@@ -96,6 +96,17 @@ void styleFilledButton(QPushButton* button, const QColor& fill, int radius, int 
                               .arg(css(Material::grey400)));
 }
 
+void styleLineButton(QPushButton* button, const QColor& colour, bool outlined, int radius)
+{
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: %1; border-radius: %2px; padding: 7px 14px; color: %3;"
+                                         " background: transparent; }"
+                                         "QPushButton:hover { background: %4; }")
+                              .arg(outlined ? QStringLiteral("1px solid ") + css(colour) : QStringLiteral("none"))
+                              .arg(radius)
+                              .arg(css(colour), css(Material::withOpacity(colour, 0.08))));
+}
+
 QToolButton* iconButton(const QString& icon, const QString& fallback, const QString& tooltip, const QColor& color,
                         int size)
 {

@@ -38,6 +38,9 @@ PlainLabel* sectionHeading(const QString& text);
 QWidget* divider();
 // A filled button: `fill` background, white bold text.
 void styleFilledButton(QPushButton* button, const QColor& fill, int radius = 10, int pixelSize = 14);
+// An outlined button, or with `outlined` false a text button: `colour` words
+// (and an icon drawn in it) on no face of its own, so the icon shows.
+void styleLineButton(QPushButton* button, const QColor& colour, bool outlined = true, int radius = 8);
 // A round icon-only button; the tooltip is also its accessible name.
 QToolButton* iconButton(const QString& icon, const QString& fallback, const QString& tooltip, const QColor& color,
                         int size = 20);

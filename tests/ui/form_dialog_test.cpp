@@ -498,7 +498,17 @@ TEST(FormDialog, ABoxThatGrowsWhileOpenKeepsItsTop)
     fireAndForget([](FormDialog* d, QWidget* w) -> QCoro::Task<void> { co_await FormDialog::open(d, w); }(dialog, &window),
                   QStringLiteral("test"));
     ASSERT_TRUE(spinUntil([&] { return guard && guard->isVisible(); }));
-    spinFor(30);
+    // The box holds its top only once it has been drawn and laid out: drawn on
+    // every turn until its place stays the same for a few, however slow the machine.
+    int last = -1;
+    int still = 0;
+    ASSERT_TRUE(spinUntil([&] {
+        window.repaint();
+        const int y = dialog->mapTo(&window, QPoint()).y();
+        still = y == last ? still + 1 : 0;
+        last = y;
+        return still >= 3;
+    }));
     const int top = dialog->mapTo(&window, QPoint()).y();
     const int height = dialog->height();
     note->show();

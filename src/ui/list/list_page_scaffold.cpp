@@ -101,12 +101,7 @@ void SideScrollRow::fit()
     if (h == height() && minimumHeight() == h)
         return;
     setFixedHeight(h);
-    // A height set while the frame lays itself out leaves the viewport at the
-    // old one: it is placed again once that is done.
-    QMetaObject::invokeMethod(this, [this] {
-        if (!contentsRect().contains(viewport()->geometry()))
-            setViewportMargins(viewportMargins());
-    }, Qt::QueuedConnection);
+    placeViewportLater(this);
 }
 
 void SideScrollRow::resizeEvent(QResizeEvent* event)

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QStyleOptionMenuItem>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -516,6 +517,17 @@ void ListTableView::resizeEvent(QResizeEvent* event)
     QTableView::resizeEvent(event);
     fitColumns();
     placeLoadingRow();
+}
+
+void placeViewportLater(QAbstractScrollArea* area)
+{
+    QMetaObject::invokeMethod(area, [area] {
+        if (area->contentsRect().contains(area->viewport()->geometry()))
+            return;
+        // The frame places its viewport on a resize of its own.
+        QResizeEvent again(area->size(), area->size());
+        QCoreApplication::sendEvent(area, &again);
+    }, Qt::QueuedConnection);
 }
 
 QString actionsCellIcon(const QModelIndex& index)
@@ -1017,8 +1029,10 @@ void ListCardView::fitHeight()
         for (int row = 0; row < model()->rowCount(); ++row)
             height += std::max(0, sizeHintForRow(row));
     height += frameWidth() * 2;
-    if (height != this->height())
+    if (height != this->height()) {
         setFixedHeight(height);
+        placeViewportLater(this);
+    }
 }
 
 QList<QPair<QString, QString>> CardDelegate::pairs(const QModelIndex& index)

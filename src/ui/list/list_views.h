@@ -147,6 +147,11 @@ private:
     int _wholeWidth = 0;
 };
 
+// After a frame's height is set while it lays itself out, its viewport may
+// keep the old height: placed again once the event loop is back, when it
+// reaches beyond the frame.
+void placeViewportLater(QAbstractScrollArea* area);
+
 // A column keeps its content whole (never elided by fitColumns): a badge,
 // the actions, a right-aligned figure, an amount of money, or one drawn by a
 // delegate of its own.

@@ -276,7 +276,8 @@ FinancialsOverviewScreen::FinancialsOverviewScreen(QWidget* parent) : QWidget(pa
         if (figures)
             figures->loadIfStale();
     });
-    followWidth(this, [this] { widthCrossed(); });
+    WidthFollower* width = followWidth(this, [this] { widthCrossed(); });
+    connect(width, &WidthFollower::resized, this, &FinancialsOverviewScreen::fitBars);
 }
 
 QPushButton* FinancialsOverviewScreen::pill(const QString& period) const
@@ -299,9 +300,8 @@ void FinancialsOverviewScreen::widthCrossed()
     }
 }
 
-void FinancialsOverviewScreen::resizeEvent(QResizeEvent* event)
+void FinancialsOverviewScreen::fitBars()
 {
-    QWidget::resizeEvent(event);
     if (_chart && _controller) {
         const auto m = barMetrics(Responsive::screenWidth(this), _mobile, int(_controller->trendData().size()));
         GroupedBarChart::Style s = _chart->style();

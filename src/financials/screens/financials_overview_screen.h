@@ -52,11 +52,10 @@ public:
     QPushButton* pill(const QString& period) const;
     bool isMobileLayout() const { return _mobile; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void widthCrossed();
+    // The chart's bars follow the screen's width.
+    void fitBars();
     void rebuildBody();
     void updatePills();
     QWidget* buildCards();

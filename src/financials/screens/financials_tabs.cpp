@@ -1,6 +1,7 @@
 #include "financials/screens/financials_tabs.h"
 
 #include "foundation/router/router_delegate.h"
+#include "ui/responsive.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -91,18 +92,13 @@ FinancialsTabs::FinancialsTabs(int currentIndex, QWidget* parent) : QWidget(pare
         row->addWidget(b, 1);
         _buttons << b;
     }
+    connect(new WidthFollower(this), &WidthFollower::resized, this, &FinancialsTabs::fitLabels);
 }
 
 void FinancialsTabs::setWidth(double width)
 {
     for (int i = 0; i < _buttons.size(); ++i)
         _buttons[i]->setText(shortLabel(labelForIndex(i), width));
-    fitLabels();
-}
-
-void FinancialsTabs::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
     fitLabels();
 }
 

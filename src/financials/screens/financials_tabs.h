@@ -29,9 +29,6 @@ public:
 
     void _navigateToTab(int index);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     // Each label whole in its share of the bar: a smaller type on a narrow window.
     void fitLabels();

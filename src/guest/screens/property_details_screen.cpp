@@ -190,12 +190,7 @@ GuestPropertyDetailsScreen::GuestPropertyDetailsScreen(const QVariantMap& listin
             _back();
     });
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &GuestPropertyDetailsScreen::layoutHeader);
-    layoutHeader();
-}
-
-void GuestPropertyDetailsScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
+    connect(new WidthFollower(this), &WidthFollower::resized, this, &GuestPropertyDetailsScreen::layoutHeader);
     layoutHeader();
 }
 

@@ -40,9 +40,6 @@ public:
     // Opens the viewer at the unit of this position.
     void _showUnitViewer(int index);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QWidget* buildUnitCard(const QVariantMap& unit, int index, int width);
     void layoutHeader();

@@ -1,5 +1,6 @@
 #include "ui/list/card_painter.h"
 
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/theme_controller.h"
 
 #include <QFontMetrics>
@@ -60,13 +61,7 @@ int title(QPainter* painter, const QPoint& topLeft, int width, const QString& te
 }
 
 namespace {
-QFont pillFont(QPainter* painter)
-{
-    QFont f = painter->font();
-    f.setPixelSize(11);
-    f.setWeight(QFont::DemiBold);
-    return f;
-}
+QFont pillFont(QPainter* painter) { return AppFonts::sized(painter->font(), 11, QFont::DemiBold); }
 } // namespace
 
 int pillWidth(QPainter* painter, const QString& text) { return QFontMetrics(pillFont(painter)).horizontalAdvance(text) + 16; }

@@ -1,5 +1,6 @@
 #include "ui/list/list_views.h"
 
+#include "ui/theme/app_fonts.h"
 #include "ui/list/column_table_model.h"
 #include "ui/icons/icons.h"
 #include "ui/dialogs/loading_card.h"
@@ -156,21 +157,9 @@ namespace {
 constexpr int kPillPadding = 28;
 constexpr int kActionIconSize = 16;
 
-QFont pillFont(const QFont& base)
-{
-    QFont f = base;
-    f.setPixelSize(12);
-    f.setWeight(QFont::DemiBold);
-    return f;
-}
+QFont pillFont(const QFont& base) { return AppFonts::sized(base, 12, QFont::DemiBold); }
 
-QFont columnSubTextFont(const QFont& base)
-{
-    QFont f = base;
-    f.setPixelSize(11);
-    f.setWeight(QFont::Normal);
-    return f;
-}
+QFont columnSubTextFont(const QFont& base) { return AppFonts::sized(base, 11, QFont::Normal); }
 } // namespace
 
 void paintFocusedRow(QAbstractItemView* view, const QRect& row, int radius)

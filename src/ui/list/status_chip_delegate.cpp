@@ -1,6 +1,7 @@
 #include "ui/list/status_chip_delegate.h"
 
 #include "ui/list/column_table_model.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/widgets/elision_report.h"
 
 #include <QPainter>
@@ -14,13 +15,7 @@ constexpr int kChipPadding = 10;
 // Room over the text's advance: a text measured to the pixel may still be elided by its fraction.
 constexpr int kTextSlack = 2;
 
-QFont statusChipFont(const QFont& base)
-{
-    QFont f = base;
-    f.setPixelSize(11);
-    f.setWeight(QFont::DemiBold);
-    return f;
-}
+QFont statusChipFont(const QFont& base) { return AppFonts::sized(base, 11, QFont::DemiBold); }
 
 } // namespace
 

@@ -34,6 +34,14 @@ QFont font(qreal pixelSize, int weight)
     return f;
 }
 
+QFont sized(const QFont& base, int pixelSize, QFont::Weight weight)
+{
+    QFont f = base;
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
 QFont fitted(const QFont& base, const QString& text, qreal width, int smallestPixelSize)
 {
     QFont f = base;

@@ -15,4 +15,6 @@ QFont font(qreal pixelSize, int weight = 400);
 // `text` fits in `width` on one line: a label in a fixed room shows whole
 // before anything is cut.
 QFont fitted(const QFont& base, const QString& text, qreal width, int smallestPixelSize);
+// `base` (its family) at `pixelSize` and `weight`: the pills, chips and second lines a view draws in its own font.
+QFont sized(const QFont& base, int pixelSize, QFont::Weight weight);
 }
